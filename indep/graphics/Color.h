@@ -6,7 +6,7 @@ namespace KLX {
 
 /// Bytes red, green, blue and a fourth byte that every reader sets to 0. Read
 /// as one little-endian 32-bit word it is red | green << 8 | blue << 16.
-struct Color {
+struct alignas(4) Color {
   std::uint8_t red = 0;
   std::uint8_t green = 0;
   std::uint8_t blue = 0;

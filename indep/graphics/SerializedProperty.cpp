@@ -32,11 +32,6 @@ float FromJSONValue<float>(const JSONValue& value) {
 }
 
 template <>
-Color FromJSONValue<Color>(const JSONValue& value) {
-  return ColorFromJSONValue(value);
-}
-
-template <>
 bool FromJSONValue<bool>(const JSONValue& value) {
   return boost::any_cast<bool>(value);
 }
@@ -55,8 +50,6 @@ JSONValuePtr ToJSONValue(const std::u16string& value) {
 }
 
 JSONValuePtr ColorToJSONValue(const Color& color) { return serialization::MakeJSONValue(color.ToJSONNumber()); }
-
-Color ColorFromJSONValue(const JSONValue& value) { return Color::FromJSONNumber(boost::any_cast<std::uint64_t>(value)); }
 
 double NumberFromJSONValue(const JSONValue& value) {
   if (const std::uint64_t* number = boost::any_cast<std::uint64_t>(&value)) return static_cast<double>(*number);

@@ -32,7 +32,6 @@ T FromJSONValue(const JSONValue& value);
 template <> std::uint32_t FromJSONValue<std::uint32_t>(const JSONValue& value);
 template <> std::int32_t FromJSONValue<std::int32_t>(const JSONValue& value);
 template <> float FromJSONValue<float>(const JSONValue& value);
-template <> Color FromJSONValue<Color>(const JSONValue& value);
 template <> bool FromJSONValue<bool>(const JSONValue& value);
 template <> std::u16string FromJSONValue<std::u16string>(const JSONValue& value);
 
@@ -46,7 +45,13 @@ JSONValuePtr ToJSONValue(const std::u16string& value);
 
 /// A colour's JSON value; the colour read from one (unsigned 64-bit integer only).
 JSONValuePtr ColorToJSONValue(const Color& color);
-Color ColorFromJSONValue(const JSONValue& value);
+inline Color ColorFromJSONValue(const JSONValue& value) {
+  return Color::FromJSONNumber(boost::any_cast<std::uint64_t>(value));
+}
+template <>
+inline Color FromJSONValue<Color>(const JSONValue& value) {
+  return ColorFromJSONValue(value);
+}
 /// A double from an unsigned or signed 64-bit integer or a double.
 double NumberFromJSONValue(const JSONValue& value);
 
