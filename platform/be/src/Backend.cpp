@@ -1,0 +1,243 @@
+// The backend, the media-info probe, and saving a project to a file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "Model.h"
+#include "qelcore/File.h"
+#include "qelcore/utility/TextConversion.h"
+
+namespace BE {
+namespace impl {
+namespace {
+
+class BackendImpl : public VRT::Object<IBackend, IPropertySet> {
+public:
+  PropertyStore prefs;
+
+  Result LoadProject(const std::u16string& path, const IProgressRef& progress, IProjectRef& project) override {
+    project.Reset();
+    const std::string native = qelcore::FileUtils::ToNativePath(path);
+    std::ifstream in(native, std::ios::binary);
+    if (!in) return kErrorFileAccess;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return kErrorFileAccess;
+    if (static_cast<uint64_t>(size) > GetReadLimits().maxBytes) return kErrorMalformedProject;
+    in.seekg(0);
+    std::string data(static_cast<std::size_t>(size), '\0');
+    if (size > 0 && !in.read(data.data(), size)) return kErrorFileAccess;
+    Ref<ProjectImpl> p;
+    const Result r = ReadProjectXml(data.data(), data.size(), nullptr, progress, p);
+    if (r < 0) return r;
+    if (p->name.empty()) {  // a project without a name is named after its file
+      std::u16string file = qelcore::FileUtils::GetPathFileName(path);
+      const std::u16string ext = qelcore::FileUtils::GetPathExtension(file);
+      p->name = file.substr(0, file.size() - ext.size());
+    }
+    project = IProjectRef(static_cast<IProject*>(p.Get()));
+    return kSuccess;
+  }
+
+  IProjectRef CreateProject(const std::u16string& name, const IProjectSettingsRef& settings, const VRT::InterfaceRef<VRT::IUnknown>&,
+                            bool) override {
+    auto p = VRT::MakeObjectRef<ProjectImpl>();
+    p->name = name;
+    if (settings) p->settings->CopyFrom(*settings);
+    return IProjectRef(static_cast<IProject*>(p.Get()));
+  }
+
+  Result CreateProjectFromExchangeXml(const std::string& text, IProjectRef& project, const qelcore::ImmutableString& exchangeName) override {
+    project.Reset();
+    if (text.size() > GetReadLimits().maxBytes) return kErrorMalformedProject;
+    Ref<ProjectImpl> p;
+    const Result r = ReadProjectXml(text.data(), text.size(), &exchangeName, {}, p);
+    if (r < 0) return r;
+    project = IProjectRef(static_cast<IProject*>(p.Get()));
+    return kSuccess;
+  }
+
+  BE_IMPLEMENT_PROPERTY_SET(prefs)
+};
+
+/// Reads the format of a RIFF/WAVE file: false when it is not one.
+bool ProbeWave(const std::string& path, int32_t& channels, uint32_t& rate, uint64_t& dataBytes, uint32_t& blockAlign) {
+  std::ifstream in(path, std::ios::binary);
+  char head[12];
+  if (!in.read(head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return false;
+  bool haveFormat = false;
+  for (int chunks = 0; chunks < 64; ++chunks) {
+    unsigned char ch[8];
+    if (!in.read(reinterpret_cast<char*>(ch), 8)) break;
+    const uint32_t size = ch[4] | ch[5] << 8 | ch[6] << 16 | static_cast<uint32_t>(ch[7]) << 24;
+    if (std::memcmp(ch, "fmt ", 4) == 0 && size >= 16) {
+      unsigned char f[16];
+      if (!in.read(reinterpret_cast<char*>(f), 16)) return false;
+      channels = f[2] | f[3] << 8;
+      rate = f[4] | f[5] << 8 | f[6] << 16 | static_cast<uint32_t>(f[7]) << 24;
+      blockAlign = f[12] | f[13] << 8;
+      haveFormat = true;
+      in.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
+    } else if (std::memcmp(ch, "data", 4) == 0) {
+      dataBytes = size;
+      return haveFormat && channels > 0 && rate > 0;
+    } else {
+      in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
+    }
+  }
+  return false;
+}
+
+class MediaInfoImpl : public VRT::Object<IMediaInfo> {
+public:
+  std::u16string path;
+  bool audio = false, video = false;
+  FrameRect rect;
+  PixelAspectRatio par;
+  int64_t sampleDuration = kAudioSampleDuration48k;
+  int32_t channels = 0;
+  int64_t duration = 0;
+
+  Result Initialize(const std::u16string& p, FrameRate, int64_t audioFrameDuration, const FrameRect& r, PixelAspectRatio pa, bool,
+                    const std::map<std::u16string, std::u16string>&, bool, bool) override {
+    path = p, rect = r, par = pa;
+    if (!qelcore::File::Exists(p)) return kErrorFileAccess;
+    int32_t ch = 0;
+    uint32_t rate = 0, block = 0;
+    uint64_t bytes = 0;
+    if (ProbeWave(qelcore::FileUtils::ToNativePath(p), ch, rate, bytes, block)) {
+      audio = true;
+      channels = ch;
+      sampleDuration = qelmediatypes::kTicksPerSecond / rate;
+      duration = block ? static_cast<int64_t>(bytes / block) * sampleDuration : 0;
+      return kSuccess;
+    }
+    // Any other file: audio as the caller describes it, video when it has a frame.
+    audio = audioFrameDuration > 0 && audioFrameDuration != qelmediatypes::kNoTicks;
+    if (audio) sampleDuration = audioFrameDuration, channels = 2;
+    video = r.Width() > 0 && r.Height() > 0;
+    return kSuccess;
+  }
+  TVM::BinaryData GetBinaryData() const override {
+    const std::string utf8 = qelcore::utility::UTF16ToUTF8(path);
+    return TVM::BinaryData(utf8.data(), utf8.size());
+  }
+  std::u16string GetPath() const override { return path; }
+  bool HasAudio() const override { return audio; }
+  bool HasVideo() const override { return video; }
+  FrameRect GetFrameRect() const override { return rect; }
+  PixelAspectRatio GetPixelAspectRatio() const override { return par; }
+  int64_t GetAudioSampleDuration() const override { return sampleDuration; }
+  int32_t GetAudioChannelCount() const override { return channels; }
+  int64_t GetDuration() const override { return duration; }
+};
+
+const VRT::ClassRegistration kMediaInfoClass(kMediaInfoClassID, [] {
+  return VRT::InterfaceRef<VRT::IUnknown>(static_cast<IMediaInfo*>(new MediaInfoImpl));
+});
+
+/// Writes all of data to fd; false on any failure.
+bool WriteAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+Result ProjectImpl::SaveToPath(const std::u16string& path, int32_t, VRT::InterfaceRef<VRT::IUnknown>*, bool, const SaveCompletion& completion) {
+  auto finish = [&](Result r) {
+    if (completion) completion(r);
+    return r;
+  };
+  if (path.empty()) return finish(kErrorInvalidArgument);
+  const std::string target = qelcore::FileUtils::ToNativePath(path);
+  std::string folder = qelcore::FileUtils::ToNativePath(qelcore::FileUtils::GetPathFolder(path));
+  if (folder.empty()) folder = target.rfind('/') == 0 ? "/" : ".";
+  std::string xml;
+  const Result r = SerializeAsProjectXml(xml);
+  if (r < 0) return finish(r);
+  // The new content goes to a temporary file beside the target that is renamed
+  // over it only when completely written, so a failure never damages the old file.
+  std::string temp = folder + "/.tdproj-save-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return finish(kErrorFileAccess);
+  bool ok = WriteAll(fd, xml) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ::chmod(temp.c_str(), 0644);
+  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return finish(kErrorFileAccess);
+  }
+  return finish(kSuccess);
+}
+
+Result ProjectImpl::SerializeAsExchangeXml(VRT::InterfaceRef<VRT::IUnknown>*, const qelcore::ImmutableString& exchangeName, std::string& xml) {
+  try {
+    xml = WriteProjectXml(*this, &exchangeName);
+    return kSuccess;
+  } catch (const std::exception&) {
+    return kErrorInvalidArgument;
+  }
+}
+
+Result ProjectImpl::SerializeAsProjectXml(std::string& xml) {
+  try {
+    xml = WriteProjectXml(*this, nullptr);
+    return kSuccess;
+  } catch (const std::exception&) {
+    return kErrorInvalidArgument;
+  }
+}
+
+}  // namespace impl
+
+IBackendRef GetBackend() {
+  static const IBackendRef backend = [] {
+    auto b = VRT::MakeObject<impl::BackendImpl>();
+    return b;
+  }();
+  return backend;
+}
+
+ReadLimits& GetReadLimits() {
+  static ReadLimits limits;
+  return limits;
+}
+
+IMediaRef MediaFactory::CreateFileMedia(const IMediaInfoRef& info, const TVM::BinaryData& data, const std::map<std::u16string, std::u16string>&,
+                                        FrameRate defaultRate, bool videoOff, bool audioOff, int32_t, int32_t) {
+  if (!info) return {};
+  MediaDescription d;
+  d.path = info->GetPath();
+  d.name = qelcore::FileUtils::GetPathFileName(d.path);
+  d.importerData = data;
+  d.hasVideo = info->HasVideo() && !videoOff;
+  if (d.hasVideo) {
+    d.video.frameRect = info->GetFrameRect();
+    d.video.frameDuration = defaultRate.GetTicksPerFrame();
+    d.video.duration = info->GetDuration();
+    d.video.par = d.video.sourcePar = info->GetPixelAspectRatio();
+  }
+  if (info->HasAudio() && !audioOff) {
+    OfflineAudioStreamInfo a;
+    a.sampleDuration = info->GetAudioSampleDuration();
+    a.duration = info->GetDuration();
+    a.channelValue = std::max(0, info->GetAudioChannelCount() - 1);
+    d.audio.push_back(a);
+  }
+  if (!d.hasVideo && d.audio.empty()) return {};
+  return CreateMedia(d);
+}
+
+}  // namespace BE
