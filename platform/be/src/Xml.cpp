@@ -600,7 +600,7 @@ public:
     // Doctype nodes are kept only so that a document that has one is refused;
     // pugixml never reads a DTD or expands an entity of its own.
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(data, size, pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
+        doc.load_buffer(data, size, pugi::parse_default | pugi::parse_doctype | pugi::parse_pi, pugi::encoding_utf8);
     if (!parsed) Fail();
     CheckShape(doc);
     pugi::xml_node root = doc.document_element();

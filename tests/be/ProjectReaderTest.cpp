@@ -1,0 +1,185 @@
+// Outside input: every malformed, truncated, cyclic or hostile project file
+// or exchange text answers an error, never a crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestProjects.h"
+#include "qelcore/utility/TextConversion.h"
+
+using namespace betest;
+
+namespace {
+
+const qelcore::ImmutableString kExchange = qelcore::ImmutableString::Static("TandrelKovaneExchange");
+
+BE::Result LoadText(const std::string& text, BE::IProjectRef& out) {
+  const auto path = std::filesystem::temp_directory_path() / ("be-reader-" + std::to_string(::getpid()) + ".tdproj");
+  std::ofstream(path, std::ios::binary) << text;
+  return BE::GetBackend()->LoadProject(qelcore::utility::UTF8ToUTF16(path.string()), {}, out);
+}
+
+std::string Wrap(const std::string& body) { return "<tdproj version=\"1\" name=\"P\">" + body + "</tdproj>"; }
+
+const std::string kMedia = R"(<media id="m" path="/a.mov"><video frame="0 0 8 8" duration="10"/></media><masterclip id="c" media="m"/>)";
+
+std::string Nested(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "<bin name=\"b\">";
+  for (int i = 0; i < depth; ++i) s += "</bin>";
+  return Wrap("<root>" + s + "</root>");
+}
+
+class Progress : public VRT::Object<BE::IProgress> {
+public:
+  int depth = 0, maxDepth = 0, begins = 0;
+  uint64_t advanced = 0;
+  void BeginSubTask(uint64_t, uint64_t) override { ++begins, maxDepth = std::max(maxDepth, ++depth); }
+  void Advance(uint64_t n) override { advanced += n; }
+  void EndSubTask() override { --depth; }
+};
+
+}  // namespace
+
+TEST(ProjectReader, MalformedFilesAnswerErrors) {
+  struct Row {
+    const char* what;
+    std::string text;
+    BE::Result expected;  // 0: any negative
+  };
+  const std::string good = Wrap(kMedia + "<root><item masterclip=\"c\"/></root>");
+  const Row rows[] = {
+      {"empty", "", 0},
+      {"not xml", "hello", 0},
+      {"truncated", good.substr(0, good.size() / 2), 0},
+      {"other root", "<project version=\"1\"/>", 0},
+      {"no version", "<tdproj/>", 0},
+      {"newer version", "<tdproj version=\"2\"/>", BE::kErrorUnsupportedProjectVersion},
+      {"huge version", "<tdproj version=\"99999999999\"/>", 0},
+      {"version zero", "<tdproj version=\"0\"/>", 0},
+      {"doctype", "<!DOCTYPE tdproj [<!ENTITY x \"boom\">]>" + Wrap(""), 0},
+      {"external entity", "<!DOCTYPE tdproj SYSTEM \"file:///etc/passwd\">" + Wrap(""), 0},
+      {"processing instruction", "<?xml-stylesheet href=\"x\"?>" + Wrap(""), 0},
+      {"unknown element", Wrap("<script/>"), 0},
+      {"unknown master clip", Wrap("<root><item masterclip=\"nope\"/></root>"), 0},
+      {"unknown media", Wrap("<masterclip id=\"c\" media=\"nope\"/>"), 0},
+      {"duplicate id", Wrap(kMedia + "<masterclip id=\"c\" media=\"m\"/>"), 0},
+      {"clip with no content", Wrap("<masterclip id=\"c\"/>"), 0},
+      {"clip with two contents", Wrap(kMedia + "<sequence id=\"s\"/><masterclip id=\"d\" media=\"m\" sequence=\"s\"/>"), 0},
+      {"bad number", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"1x\" end=\"2\"/></track></video></sequence>"), 0},
+      {"number overflow", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"99999999999999999999\"/></track></video></sequence>"), 0},
+      {"end before start", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"5\" end=\"2\"/></track></video></sequence>"), 0},
+      {"zero speed", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\" speed=\"0\"/></track></video></sequence>"), 0},
+      {"nan speed", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\" speed=\"nan\"/></track></video></sequence>"), 0},
+      {"zero frame rate", Wrap("<sequence id=\"s\"><video frameRate=\"0\"/></sequence>"), 0},
+      {"zero par", Wrap("<sequence id=\"s\"><video par=\"1:0\"/></sequence>"), 0},
+      {"ease influence out of range", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\"><component match=\"x\"><param type=\"float\"><key time=\"0\" value=\"1\" easeIn=\"0,2\"/></param></component></clip></track></video></sequence>"), 0},
+      {"value of wrong type", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\"><component match=\"x\"><param type=\"int32\" value=\"1.5\"/></component></clip></track></video></sequence>"), 0},
+      {"odd hex", Wrap("<media id=\"m\" path=\"/a\"><importerData>abc</importerData></media>"), 0},
+      {"audio clip of video-only media", Wrap(kMedia + "<sequence id=\"s\"><audio><track><clip masterclip=\"c\" start=\"0\" end=\"2\"/></track></audio></sequence>"), 0},
+      {"self-nesting sequence", Wrap("<masterclip id=\"sc\" sequence=\"s\"/><sequence id=\"s\"><video><track><clip masterclip=\"sc\" start=\"0\" end=\"1\"/></track></video></sequence>"), BE::kErrorCyclicReference},
+      {"sequences nesting each other",
+       Wrap("<masterclip id=\"a\" sequence=\"sa\"/><masterclip id=\"b\" sequence=\"sb\"/>"
+            "<sequence id=\"sa\"><video><track><clip masterclip=\"b\" start=\"0\" end=\"1\"/></track></video></sequence>"
+            "<sequence id=\"sb\"><video><track><clip masterclip=\"a\" start=\"0\" end=\"1\"/></track></video></sequence>"),
+       BE::kErrorCyclicReference},
+      {"deep nesting", Nested(5000), 0},
+      {"deep bins", Nested(40), 0},
+      {"two roots", Wrap("<root/><root/>"), 0},
+      {"too many tracks", [] {
+         std::string t;
+         for (int i = 0; i < 1100; ++i) t += "<track/>";
+         return Wrap("<sequence id=\"s\"><video>" + t + "</video></sequence>");
+       }(), 0},
+      {"property of unknown type", Wrap("<properties><property key=\"k\" type=\"float\" value=\"1\"/></properties>"), 0},
+      {"property without key", Wrap("<properties><property type=\"int32\" value=\"1\"/></properties>"), 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    BE::IProjectRef p;
+    const BE::Result result = LoadText(r.text, p);
+    EXPECT_LT(result, 0);
+    if (r.expected) {
+      EXPECT_EQ(result, r.expected);
+    }
+    EXPECT_FALSE(p);
+  }
+  BE::IProjectRef p;
+  EXPECT_EQ(LoadText(good, p), BE::kSuccess) << "the table's base case is valid";
+  EXPECT_EQ(LoadText(Nested(20), p), BE::kSuccess);
+}
+
+TEST(ProjectReader, MissingFileAndSizeLimit) {
+  BE::IProjectRef p;
+  EXPECT_LT(BE::GetBackend()->LoadProject(u"/nonexistent/x.tdproj", {}, p), 0);
+  EXPECT_LT(BE::GetBackend()->LoadProject(u"/", {}, p), 0) << "a folder is not a project";
+  BE::ReadLimits saved = BE::GetReadLimits();
+  BE::GetReadLimits().maxBytes = 64;
+  EXPECT_LT(LoadText(Wrap(kMedia), p), 0);
+  EXPECT_LT(BE::GetBackend()->CreateProjectFromExchangeXml(std::string(100, ' '), p, kExchange), 0);
+  BE::GetReadLimits() = saved;
+  BE::GetReadLimits().maxTextBytes = 8;
+  EXPECT_LT(LoadText(Wrap("<media id=\"m\" path=\"/a/very/long/path.mov\"/>"), p), 0);
+  BE::GetReadLimits() = saved;
+}
+
+TEST(ProjectReader, EntitiesAreNotExpanded) {
+  BE::IProjectRef p;
+  ASSERT_EQ(LoadText("<tdproj version=\"1\" name=\"&lt;&amp;&#x41;&foo;\"/>", p), BE::kSuccess);
+  EXPECT_EQ(p->GetName(), u"<&A&foo;") << "only the predefined and numeric references are replaced";
+}
+
+TEST(ProjectReader, TextsAreEscapedOnWriting) {
+  const std::u16string nasty = u"\"/><root><item masterclip=\"x\"/></root><!-- & ]]> \x01\xDC00";
+  BE::IProjectRef p = BE::GetBackend()->CreateProject(nasty, {});
+  BE::IProjectItemSelectionRef sel = VRT::CreateClassInstanceRef<BE::IProjectItemSelection>(BE::kProjectItemSelectionClassID);
+  sel->Add(BE::ProjectItemFactory::CreateBinProjectItem(nasty));
+  BE::IActionExecutorRef(p)->Execute(p->CreateAddItemsAction(sel, {}));
+  BE::IPropertySetRef(p)->SetValue(qelcore::ImmutableString(nasty), BE::PropertyValue::String(nasty), true);
+  std::string xml;
+  ASSERT_EQ(p->SerializeAsExchangeXml(nullptr, kExchange, xml), BE::kSuccess);
+  BE::IProjectRef back;
+  ASSERT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml(xml, back, kExchange), BE::kSuccess);
+  const std::u16string expected = u"\"/><root><item masterclip=\"x\"/></root><!-- & ]]> \xFFFD\xFFFD";
+  EXPECT_EQ(back->GetName(), expected);
+  BE::IBinRef root(back->GetRootItem());
+  ASSERT_EQ(root->GetItemCount(), 1u) << "no name changes the structure";
+  EXPECT_EQ(root->GetItem(0)->GetName(), expected);
+}
+
+TEST(ProjectReader, LoadReportsBalancedProgress) {
+  auto progress = VRT::MakeObjectRef<Progress>();
+  BE::IProjectRef p;
+  ASSERT_EQ(BE::GetBackend()->LoadProject(qelcore::utility::UTF8ToUTF16(SourceDir() + "/examples/nested-sequences.tdproj"),
+                                          BE::IProgressRef(progress.Get()), p),
+            BE::kSuccess);
+  EXPECT_EQ(progress->begins, 1);
+  EXPECT_EQ(progress->depth, 0);
+  EXPECT_GT(progress->advanced, 0u);
+  progress->begins = 0;
+  EXPECT_LT(LoadText("<tdproj version=\"1\"><bogus/></tdproj>", p), 0);
+}
+
+TEST(ProjectReader, ProjectWithoutNameIsNamedAfterItsFile) {
+  BE::IProjectRef p;
+  ASSERT_EQ(LoadText("<tdproj version=\"1\"/>", p), BE::kSuccess);
+  EXPECT_EQ(p->GetName().rfind(u"be-reader-", 0), 0u);
+  EXPECT_TRUE(BE::IBinRef(p->GetRootItem()));
+}
+
+TEST(ProjectReader, HandWrittenSecondsAndColours) {
+  BE::IProjectRef p;
+  ASSERT_EQ(LoadText(Wrap(kMedia + "<masterclip id=\"sc\" sequence=\"s\"/><sequence id=\"s\"><video><track>"
+                                   "<clip masterclip=\"c\" start=\"1.5s\" end=\"2s\"><component match=\"x\">"
+                                   "<param type=\"color\" value=\"#FF0000\"/></component></clip>"
+                                   "</track></video></sequence><root><item masterclip=\"sc\"/></root>"),
+                     p),
+            BE::kSuccess);
+  BE::ISequenceRef s = BE::MasterClipUtils::GetSequence(BE::IClipProjectItemRef(BE::IBinRef(p->GetRootItem())->GetItem(0))->GetMasterClip());
+  BE::ITrackItemRef item = s->GetTrackGroup(BE::kMediaType_Video)->GetTrack(0)->GetTrackItems(BE::kTrackItemType_Clip).at(0);
+  EXPECT_EQ(item->GetStart(), 381024000000);
+  TVM::PackedColor c = 0;
+  ASSERT_TRUE(BE::GetStartValue(Chain(item)->GetComponent(0)->GetParam(0), c));
+  EXPECT_EQ(c, 0xFFFFFFFF00000000ull);
+}

@@ -1,0 +1,372 @@
+// Projects built through the factories and actions survive a save and load,
+// and a copy through exchange XML, unchanged.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ML/Markers.h"
+#include "TestProjects.h"
+#include "qelcore/utility/TextConversion.h"
+
+using namespace betest;
+using qelcore::ImmutableString;
+using qelmediatypes::TickTime;
+
+namespace {
+
+const ImmutableString kExchange = ImmutableString::Static("TandrelKovaneExchange");
+
+BE::ParameterDescription Param(uint32_t type) {
+  BE::ParameterDescription d;
+  d.valueType = type;
+  return d;
+}
+
+BE::IComponentRef MakeEffect() {
+  using BE::OfflineComponentParam;
+  const std::vector<OfflineComponentParam> signature = {
+      {BE::kParamValueType_Float, true}, {BE::kParamValueType_Point, true},      {BE::kParamValueType_UInt64, false},
+      {BE::kParamValueType_Bool, true},  {BE::kParamValueType_BinaryData, false}, {BE::kParamValueType_Int32, false},
+      {BE::kParamValueType_Double, true}};
+  BE::IComponentRef c = BE::ComponentFactory::CreateOfflineVideoFilterComponent(ImmutableString("KV.NVLR Gaussian Blur 2"), 2, signature);
+  EXPECT_TRUE(c->GetParam(0)->SetStartValue(12.5f));
+  EXPECT_TRUE(c->GetParam(2)->SetStartValue(BE::ConvertValueToColorParameter(255, 255, 0, 51)));
+  const uint8_t blob[] = {0, 1, 2, 0xFF, '<', '&'};
+  EXPECT_TRUE(c->GetParam(4)->SetStartValue(TVM::BinaryData(blob, sizeof blob)));
+  EXPECT_TRUE(c->GetParam(5)->SetStartValue(int32_t{-7}));
+  EXPECT_FALSE(c->GetParam(5)->SetStartValue(1.0f)) << "a value of another type is refused";
+
+  TVM::Keyframe<float> f;
+  f.time = TickTime(Sec(1));
+  f.value = 3.0f;
+  f.interpolation = TVM::kInterpolation_Bezier;
+  f.temporalMode = TVM::kTemporalMode_Continuous;
+  f.inEase = TVM::TemporalEase(1.5, 0.25);
+  f.outEase = TVM::TemporalEase(-2.0, 0.75);
+  EXPECT_EQ(c->GetParam(0)->CreateAddKeyframeAction(TVM::ToAnyKeyframe(f))->Do(), BE::kSuccess);
+  f.time = TickTime(0);
+  f.value = 0.1f;
+  f.interpolation = TVM::kInterpolation_Hold;
+  EXPECT_EQ(c->GetParam(0)->CreateAddKeyframeAction(TVM::ToAnyKeyframe(f))->Do(), BE::kSuccess);
+
+  TVM::PointKeyframe p;
+  p.time = TickTime(Sec(2));
+  p.value = {10.25, -3.5};
+  p.spatialInterpolation = TVM::kSpatialInterpolation_Bezier;
+  p.spatialMode = TVM::kSpatialMode_AutoBezier;
+  p.inTangent = {1, 2};
+  p.outTangent = {-1, -2};
+  EXPECT_EQ(c->GetParam(1)->CreateAddKeyframeAction(TVM::ToAnyKeyframe(p))->Do(), BE::kSuccess);
+  TVM::Keyframe<bool> b;
+  b.value = true;
+  EXPECT_EQ(c->GetParam(3)->CreateAddKeyframeAction(TVM::ToAnyKeyframe(b))->Do(), BE::kSuccess);
+  TVM::Keyframe<double> d;
+  d.value = 1.0 / 3.0;
+  EXPECT_EQ(c->GetParam(6)->CreateAddKeyframeAction(TVM::ToAnyKeyframe(d))->Do(), BE::kSuccess);
+  EXPECT_TRUE(BE::ComponentFactory::AddMask(c, ImmutableString("Mask"), {Param(BE::kParamValueType_BinaryData), Param(BE::kParamValueType_Bool)}));
+  return c;
+}
+
+/// A project like the exporter builds: bins, footage with proxy, a nested
+/// sequence, linked video and audio, effects with keyframes, markers, properties.
+BE::IProjectRef BuildProject() {
+  BE::IProjectSettingsRef settings = VRT::CreateClassInstanceRef<BE::IProjectSettings>(BE::kProjectSettingsClassID);
+  EXPECT_TRUE(settings);
+  settings->GetVideoSettings()->SetFrameRect({0, 0, 1280, 720});
+  settings->SetEditingMode(qelcore::Guid::FromString("76A0F529-A7F6-4c16-9B68-59F8B6F61EFF"));
+  BE::ICaptureSettingsRef capture = VRT::CreateClassInstanceRef<BE::ICaptureSettings>(BE::kCaptureSettingsClassID);
+  capture->SetCaptureFormat(qelcore::Guid::FromString("DE3875DB-8246-46c9-AF7C-F3F5305C4873"));
+  settings->SetCaptureSettings(capture);
+  BE::IFieldSettingsRef field = settings->GetFieldSettings();
+  field->SetFieldType(1);
+  settings->SetFieldSettings(field);
+
+  BE::IProjectRef project = BE::GetBackend()->CreateProject(u"Round <Trip> & \"more\"", settings);
+  BE::IActionExecutorRef exec(project);
+  BE::IPropertySetRef props(project);
+  EXPECT_EQ(props->SetValue(ImmutableString("WQ.Project.ApplicationID"), BE::PropertyValue::String(u"Ondo"), true), BE::kSuccess);
+  EXPECT_EQ(props->SetValue(ImmutableString("CopyPasteSequenceID"), BE::PropertyValue::UInt32(7), true), BE::kSuccess);
+
+  // Bins.
+  BE::IProjectItemRef bin = BE::ProjectItemFactory::CreateBinProjectItem(u"Footage \xD800 bin");  // an unpaired surrogate
+  BE::IProjectItemSelectionRef sel = VRT::CreateClassInstanceRef<BE::IProjectItemSelection>(BE::kProjectItemSelectionClassID);
+  sel->Add(bin);
+  Run(exec, project->CreateAddItemsAction(sel, BE::IBinRef(project->GetRootItem()), 1));
+
+  // Footage with a proxy.
+  BE::IMasterClipRef clip = BE::MasterClipFactory::CreateMasterClip({MakeMedia(u"/media/a<b>.mov", true)});
+  BE::Result attach = -1;
+  BE::IActionRef proxy = BE::ProxyUtils::CreateAttachProxyAction(clip, {MakeMedia(u"/media/proxy.mov", false)}, attach);
+  EXPECT_EQ(attach, BE::kSuccess);
+  Run(exec, proxy);
+  Run(BE::IActionExecutorRef(clip), clip->CreateSetAdjustmentAction(true));
+  BE::IProjectItemRef clipItem = BE::ProjectItemFactory::CreateClipProjectItem(clip);
+  BE::IPropertySetRef(clipItem)->SetValue(ImmutableString("Column.PropertyText.Comment"), BE::PropertyValue::String(u"note"), true);
+  sel = VRT::CreateClassInstanceRef<BE::IProjectItemSelection>(BE::kProjectItemSelectionClassID);
+  sel->Add(clipItem);
+  Run(exec, project->CreateAddItemsAction(sel, BE::IBinRef(bin), 1));
+
+  auto makeSequence = [&](const std::u16string& name) {
+    BE::ISequenceRef s = BE::SequenceFactory::CreateSequence(name, qelmediatypes::kFrameRate_Video30, {0, 0, 1280, 720}, {1, 1}, 0,
+                                                             BE::kAudioSampleDuration48k, TVM::AudioChannelType::kStereo);
+    BE::IActionExecutorRef se(s);
+    Run(se, s->CreateAddTrackAction(BE::TrackFactory::CreateVideoClipTrack(qelmediatypes::kFrameRate_Video30)));
+    Run(se, s->CreateAddTrackAction(BE::TrackFactory::CreateAudioClipTrack(TVM::AudioChannelType::kStereo, 32, BE::kAudioSampleDuration48k)));
+    BE::IPropertySetRef(s)->SetValue(ImmutableString("WQ.ZeroPoint"), BE::PropertyValue::Int64(Sec(3600)), true);
+    BE::IPropertySetRef(s)->SetValue(ImmutableString("KVCompID"), BE::PropertyValue::Int32(-3), true);
+    BE::IMasterClipRef mc = BE::MasterClipFactory::CreateMasterClip(s);
+    BE::IProjectItemSelectionRef ps = VRT::CreateClassInstanceRef<BE::IProjectItemSelection>(BE::kProjectItemSelectionClassID);
+    ps->Add(BE::ProjectItemFactory::CreateClipProjectItem(mc));
+    Run(exec, project->CreateAddItemsAction(ps, BE::IBinRef(project->GetRootItem()), 1));
+    return std::make_pair(s, mc);
+  };
+  auto [inner, innerClip] = makeSequence(u"Inner");
+  auto [outer, outerClip] = makeSequence(u"Outer");
+
+  // Linked video and audio of the footage on the inner sequence, with an effect and a marker.
+  BE::ITrackItemSelectionRef items = BE::TrackItemSelectionFactory::CreateSelection();
+  BE::IChildClipRef v = clip->CreateVideoChildClip(0);
+  Run(BE::IActionExecutorRef(inner), v->GetClip()->CreateSetInPointAction(Sec(1)));
+  Run(BE::IActionExecutorRef(inner), v->GetClip()->CreateSetOutPointAction(Sec(4)));
+  Run(BE::IActionExecutorRef(inner), v->GetClip()->CreateSetReverseAction(true));
+  BE::IClipTrackItemRef vi = BE::TrackItemFactory::CreateClipTrackItem(v, qelmediatypes::kFrameRate_Video30, {}, 0);
+  BE::ITrackItemRef vt(vi);
+  Run(BE::IActionExecutorRef(inner), vt->CreateSetStartAction(Sec(2)));
+  Run(BE::IActionExecutorRef(inner), vt->CreateSetEndAction(Sec(5)));
+  Run(BE::IActionExecutorRef(inner), vi->CreateSetSpeedAction(2.0));
+  Run(BE::IActionExecutorRef(inner), vi->CreateSetDisabledAction(true));
+  BE::IComponentChainRef chain = Chain(vt);
+  Run(BE::IActionExecutorRef(inner), chain->CreateAddComponentAction(MakeEffect()));
+  BE::IMarkerRef m = BE::MarkerFactory::CreateMarker(u"", Sec(1), Sec(0.5), u"clip note", u"Comment");
+  Run(BE::IActionExecutorRef(inner), ML::CreateSetMarkerTextNameAction(m, u"Mark & sweep"));
+  Run(BE::IActionExecutorRef(inner), Markers(v->GetClip())->CreateAddMarkerAction(m));
+  items->Add(vt);
+  BE::IChildClipRef a = clip->CreateAudioChildClip(0, BE::kAudioSampleDuration48k);
+  BE::ITrackItemRef at(BE::TrackItemFactory::CreateClipTrackItem(a, qelmediatypes::FrameRate(BE::kAudioSampleDuration48k), {}, 2));
+  Run(BE::IActionExecutorRef(inner), at->CreateSetStartAction(Sec(2)));
+  items->Add(at);
+  Run(BE::IActionExecutorRef(inner),
+      inner->CreateAddTrackItemsAction(items, {}, 0, 0, false, false, false, BE::kMediaType_Video, false));
+
+  // The inner sequence nested in the outer, with a transition and sequence markers.
+  items = BE::TrackItemSelectionFactory::CreateSelection();
+  BE::IChildClipRef n = innerClip->CreateVideoChildClip(0);
+  BE::ITrackItemRef nt(BE::TrackItemFactory::CreateClipTrackItem(n, qelmediatypes::kFrameRate_Video30, {}, 1));
+  items->Add(nt);
+  items->Add(BE::TrackItemFactory::CreateTransitionTrackItem(ImmutableString("Cross Dissolve"), u"Dissolve", BE::kMediaType_Video, 0,
+                                                             Sec(1), 1, 0.0f, 0.5f));
+  Run(BE::IActionExecutorRef(outer), outer->CreateAddTrackItemsAction(items));
+  BE::IMarkerCollectionRef markers = Markers(outer);
+  BE::IMarkerRef chapter = BE::MarkerFactory::CreateMarker(u"Chapter 1", Sec(3), 0, u"", u"Chapter");
+  Run(BE::IActionExecutorRef(outer), ML::CreateSetIsChapterMarkerAction(chapter, true));
+  Run(BE::IActionExecutorRef(outer), markers->CreateAddMarkerAction(chapter));
+  BE::IMarkerRef link = BE::MarkerFactory::CreateMarker(u"Link", Sec(1), 0, u"", u"WebLink");
+  Run(BE::IActionExecutorRef(outer), ML::CreateEnableWebLinkMarkerAction(link, true));
+  Run(BE::IActionExecutorRef(outer), ML::CreateSetWebLinkMarkerDataAction(link, u"https://example.org/?a=1&b=2", u"_top"));
+  Run(BE::IActionExecutorRef(outer), markers->CreateAddMarkerAction(link));
+  BE::IMarkerRef cue = BE::MarkerFactory::CreateVessaCueMarker(Sec(2), u"cue");
+  BE::CuePointData data{true, {{u"k", u"v"}}};
+  Run(BE::IActionExecutorRef(outer), VRT::InterfaceRef<BE::ICuePoint>(cue)->CreateSetCuePointDataAction(data));
+  Run(BE::IActionExecutorRef(outer), markers->CreateAddMarkerAction(cue));
+  return project;
+}
+
+std::string ToXml(const BE::IProjectRef& p) {
+  std::string xml;
+  EXPECT_EQ(p->SerializeAsProjectXml(xml), BE::kSuccess);
+  return xml;
+}
+
+std::filesystem::path TempDir() {
+  auto dir = std::filesystem::temp_directory_path() / ("be-tests-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::u16string U16(const std::filesystem::path& p) { return qelcore::utility::UTF8ToUTF16(p.string()); }
+
+}  // namespace
+
+TEST(ProjectRoundTrip, SavedProjectLoadsBackEqual) {
+  BE::IProjectRef project = BuildProject();
+  const auto path = TempDir() / "round.tdproj";
+  ASSERT_EQ(project->SaveToPath(U16(path)), BE::kSuccess);
+  BE::IProjectRef loaded;
+  ASSERT_EQ(BE::GetBackend()->LoadProject(U16(path), {}, loaded), BE::kSuccess);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(ToXml(loaded), ToXml(project));
+  EXPECT_EQ(loaded->GetName(), u"Round <Trip> & \"more\"");
+}
+
+TEST(ProjectRoundTrip, SameProjectSavesToSameBytes) {
+  BE::IProjectRef project = BuildProject();
+  EXPECT_EQ(ToXml(project), ToXml(project));
+}
+
+TEST(ProjectRoundTrip, ExchangeXmlCopiesTheProject) {
+  BE::IProjectRef project = BuildProject();
+  std::string xml;
+  ASSERT_EQ(project->SerializeAsExchangeXml(nullptr, kExchange, xml), BE::kSuccess);
+  BE::IProjectRef pasted;
+  ASSERT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml(xml, pasted, kExchange), BE::kSuccess);
+  EXPECT_EQ(ToXml(pasted), ToXml(project));
+  EXPECT_EQ(BE::GetUInt32Property(BE::IPropertySetRef(pasted), ImmutableString("CopyPasteSequenceID"), 1), 7u);
+
+  BE::IProjectRef other;
+  EXPECT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml(xml, other, ImmutableString("SomeOtherExchange")), BE::kErrorWrongExchange);
+  EXPECT_FALSE(other);
+  EXPECT_LT(BE::GetBackend()->CreateProjectFromExchangeXml(ToXml(project), other, kExchange), 0) << "a project file is not exchange XML";
+}
+
+TEST(ProjectRoundTrip, LoadedModelReadsAsBuilt) {
+  BE::IProjectRef project = BuildProject();
+  BE::IProjectRef loaded;
+  std::string xml = ToXml(project);
+  const auto path = TempDir() / "read.tdproj";
+  std::ofstream(path) << xml;
+  ASSERT_EQ(BE::GetBackend()->LoadProject(U16(path), {}, loaded), BE::kSuccess);
+
+  BE::IBinRef root(loaded->GetRootItem());
+  ASSERT_EQ(root->GetItemCount(), 3u);
+  BE::IBinRef bin(root->GetItem(0));
+  ASSERT_TRUE(bin);
+  EXPECT_EQ(bin->GetName(), u"Footage \xFFFD bin");
+  BE::IMasterClipRef footage = BE::IClipProjectItemRef(bin->GetItem(0))->GetMasterClip();
+  EXPECT_EQ(BE::MasterClipUtils::GetContentType(footage), BE::kContentType_Media);
+  EXPECT_EQ(BE::MasterClipUtils::GetMedia(footage)->GetPath(), u"/media/a<b>.mov");
+  EXPECT_EQ(BE::MasterClipUtils::GetProxyMedia(footage)->GetPath(), u"/media/proxy.mov");
+  EXPECT_TRUE(footage->IsAdjustment());
+  EXPECT_EQ(BE::GetStringProperty(BE::IPropertySetRef(bin->GetItem(0)), ImmutableString("Column.PropertyText.Comment"), ""), "note");
+
+  BE::ISequenceRef inner = BE::MasterClipUtils::GetSequence(BE::IClipProjectItemRef(root->GetItem(1))->GetMasterClip());
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->GetName(), u"Inner");
+  EXPECT_EQ(BE::GetInt64Property(BE::IPropertySetRef(inner), ImmutableString("WQ.ZeroPoint"), 0), Sec(3600));
+  BE::ITrackGroupRef video = inner->GetTrackGroup(BE::kMediaType_Video);
+  BE::ITrackGroupRef audio = inner->GetTrackGroup(BE::kMediaType_Audio);
+  EXPECT_EQ(audio->GetTrackCount(), 3u) << "tracks are made up to the item's index";
+  auto clips = video->GetTrack(0)->GetTrackItems(BE::kTrackItemType_Clip);
+  ASSERT_EQ(clips.size(), 1u);
+  BE::IClipTrackItemRef ct(clips[0]);
+  EXPECT_TRUE(ct->IsDisabled());
+  EXPECT_TRUE(ct->IsLinked());
+  // The same master clip object on every road.
+  EXPECT_EQ(ct->GetChildClip()->GetMasterClip().Get(), footage.Get());
+  auto group = inner->GetLinkGroup(clips[0]);
+  ASSERT_EQ(group.size(), 2u);
+  BE::IClipRef k = ct->GetChildClip()->GetClip();
+  EXPECT_DOUBLE_EQ(k->GetSpeed(), 2.0);
+  EXPECT_TRUE(k->IsReversed());
+  EXPECT_EQ(k->GetInPoint(), Sec(1));
+  EXPECT_EQ(k->GetOutPoint(), Sec(4));
+  EXPECT_EQ(clips[0]->GetStart(), Sec(2));
+  EXPECT_EQ(clips[0]->GetEnd(), Sec(5));
+  ASSERT_EQ(Markers(k)->GetMarkerCount(), 1u);
+  EXPECT_EQ(ML::GetMarkerTextName(Markers(k)->GetMarker(0)), u"Mark & sweep");
+
+  BE::IComponentRef effect = Chain(clips[0])->GetComponent(0);
+  ASSERT_TRUE(effect);
+  EXPECT_EQ(effect->GetMatchName(), ImmutableString("KV.NVLR Gaussian Blur 2"));
+  TVM::KeyframeRange<float> range;
+  ASSERT_TRUE(BE::GetKeyframeRange(effect->GetParam(0), VRT::kTime_Zero, VRT::kTime_Max, range));
+  EXPECT_EQ(range.valueWithoutKeyframes, 12.5f);
+  ASSERT_EQ(range.keyframes.size(), 2u);
+  EXPECT_EQ(range.keyframes[0].time, TickTime(0));
+  EXPECT_EQ(range.keyframes[0].interpolation, TVM::kInterpolation_Hold);
+  EXPECT_EQ(range.keyframes[1].outEase, TVM::TemporalEase(-2.0, 0.75));
+  TVM::KeyframeRange<TVM::Point> points;
+  ASSERT_TRUE(BE::GetKeyframeRange(effect->GetParam(1), VRT::kTime_Zero, VRT::kTime_Max, points));
+  ASSERT_EQ(points.keyframes.size(), 1u);
+  EXPECT_EQ(points.keyframes[0].outTangent, (TVM::Point{-1, -2}));
+  EXPECT_FALSE(BE::GetKeyframeRange(effect->GetParam(1), VRT::kTime_Zero, VRT::kTime_Max, range)) << "a point parameter is not float";
+  float a, r, g, b;
+  TVM::PackedColor packed{};
+  ASSERT_TRUE(BE::GetStartValue(effect->GetParam(2), packed));
+  BE::ConvertColorParameterToValue(packed, a, r, g, b);
+  EXPECT_FLOAT_EQ(b, 51.0f);
+  EXPECT_EQ(VRT::InterfaceRef<BE::IVideoComponent>(effect)->GetMaskCount(), 1u);
+
+  BE::ISequenceRef outer = BE::MasterClipUtils::GetSequence(BE::IClipProjectItemRef(root->GetItem(2))->GetMasterClip());
+  auto nested = outer->GetTrackGroup(BE::kMediaType_Video)->GetTrack(1)->GetTrackItems(BE::kTrackItemType_Clip);
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(BE::IClipTrackItemRef(nested[0])->GetChildClip()->GetMasterClip()->GetSequence().Get(), inner.Get());
+  BE::ITrackItemRef head = BE::IClipTrackItemRef(nested[0])->GetHeadTransition();
+  ASSERT_TRUE(head);
+  EXPECT_EQ(VRT::InterfaceRef<BE::ITransitionTrackItem>(head)->GetMatchName(), ImmutableString("Cross Dissolve"));
+  EXPECT_FLOAT_EQ(VRT::InterfaceRef<BE::ITransitionParams>(head)->GetEndFraction(), 0.5f);
+  BE::IMarkerCollectionRef markers = Markers(outer);
+  ASSERT_EQ(markers->GetMarkerCount(), 3u);
+  EXPECT_EQ(markers->GetMarker(0)->GetName(), u"Link") << "markers are in time order";
+  EXPECT_EQ(BE::GetStringProperty(BE::IPropertySetRef(markers->GetMarker(0)), BE::kMarkerURLKey, ""), "https://example.org/?a=1&b=2");
+  EXPECT_TRUE(ML::IsVessaCueMarkerEnabled(markers->GetMarker(1)));
+  EXPECT_EQ(VRT::InterfaceRef<BE::ICuePoint>(markers->GetMarker(1))->GetCuePointData().params.size(), 1u);
+  EXPECT_TRUE(ML::IsChapterMarker(markers->GetMarker(2)));
+
+  BE::IProjectSettingsRef s = loaded->GetProjectSettings();
+  EXPECT_EQ(s->GetVideoSettings()->GetFrameRect().right, 1280);
+  EXPECT_EQ(s->GetFieldSettings()->GetFieldType(), 1);
+  EXPECT_EQ(s->GetCaptureSettings()->GetCaptureFormat(), qelcore::Guid::FromString("DE3875DB-8246-46c9-AF7C-F3F5305C4873"));
+}
+
+TEST(ProjectRoundTrip, HandWrittenExamplesLoad) {
+  const std::string dir = SourceDir() + "/examples/";
+  for (const char* name : {"two-clips.tdproj", "nested-sequences.tdproj", "audio-video.tdproj", "markers.tdproj"}) {
+    SCOPED_TRACE(name);
+    BE::IProjectRef p;
+    ASSERT_EQ(BE::GetBackend()->LoadProject(qelcore::utility::UTF8ToUTF16(dir + name), {}, p), BE::kSuccess);
+    // What loads saves, and what it saves loads back the same.
+    const std::string once = ToXml(p);
+    BE::IProjectRef again;
+    ASSERT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml(
+                  [&] {
+                    std::string x;
+                    p->SerializeAsExchangeXml(nullptr, kExchange, x);
+                    return x;
+                  }(),
+                  again, kExchange),
+              BE::kSuccess);
+    EXPECT_EQ(ToXml(again), once);
+  }
+}
+
+TEST(ProjectRoundTrip, TwoClipsExampleReads) {
+  BE::IProjectRef p;
+  ASSERT_EQ(BE::GetBackend()->LoadProject(qelcore::utility::UTF8ToUTF16(SourceDir() + "/examples/two-clips.tdproj"), {}, p), BE::kSuccess);
+  EXPECT_EQ(p->GetName(), u"Two Clips");
+  BE::IBinRef root(p->GetRootItem());
+  BE::ISequenceRef main = BE::MasterClipUtils::GetSequence(BE::IClipProjectItemRef(root->GetItem(1))->GetMasterClip());
+  auto clips = main->GetTrackGroup(BE::kMediaType_Video)->GetTrack(0)->GetTrackItems(BE::kTrackItemType_Clip);
+  ASSERT_EQ(clips.size(), 2u);
+  EXPECT_EQ(clips[1]->GetStart(), Sec(4));
+  EXPECT_EQ(BE::IClipTrackItemRef(clips[1])->GetChildClip()->GetClip()->GetOutPoint(), Sec(3));
+  EXPECT_EQ(main->GetDuration(), Sec(7));
+  BE::IMasterClipRef city = BE::IClipProjectItemRef(BE::IBinRef(root->GetItem(0))->GetItem(1))->GetMasterClip();
+  EXPECT_EQ(BE::IClipTrackItemRef(clips[1])->GetChildClip()->GetMasterClip(), city);
+}
+
+TEST(ProjectSave, FailedSaveLeavesTargetAndNoTemporaryFile) {
+  BE::IProjectRef project = BuildProject();
+  const auto dir = TempDir() / "save";
+  std::filesystem::create_directories(dir / "occupied");
+  std::ofstream(dir / "occupied" / "x") << "x";
+  BE::Result seen = 1;
+  EXPECT_LT(project->SaveToPath(U16(dir / "occupied"), 0, nullptr, true, [&](BE::Result r) { seen = r; }), 0);
+  EXPECT_LT(seen, 0) << "the completion hears the failure";
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "occupied"));
+  EXPECT_LT(project->SaveToPath(U16(dir / "missing" / "p.tdproj")), 0);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().rfind(".tdproj-save-", 0), std::string::npos) << e.path();
+}
+
+TEST(ProjectSave, SaveReplacesAnExistingFile) {
+  BE::IProjectRef project = BuildProject();
+  const auto path = TempDir() / "replace.tdproj";
+  std::ofstream(path) << "old content";
+  ASSERT_EQ(project->SaveToPath(U16(path)), BE::kSuccess);
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), ToXml(project));
+}
