@@ -3,6 +3,7 @@
 // and for each attribute a step function over character positions.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -163,10 +164,10 @@ void StyleSheet::AssignRange(RunMap<T>& map, const T& value, const StyleRange& r
     return;
   }
   if (!(range.start < range.end)) return;
-  // When no key lies at or below the start, the first entry also holds every
-  // position below the range; pin that value just below the start so that those
-  // positions keep it.
-  if (map.begin()->first > range.start && !(map.begin()->second == value))
+  // When no key lies below the start, the first entry also holds every position
+  // below the range, and rewriting or removing it would change them; pin its
+  // value just below the start so that those positions keep it.
+  if (map.begin()->first >= range.start && range.start > std::numeric_limits<std::int32_t>::min())
     map.emplace(range.start - 1, T(map.begin()->second));
   {
     auto atEnd = map.upper_bound(range.end);
