@@ -593,6 +593,13 @@ TVM::AnyValue ParseValue(uint32_t type, std::string_view s) {
 class Reader {
 public:
   explicit Reader(const ReadLimits& limits, const IProgressRef& progress) : mLimits(limits), mProgress(progress) {}
+  /// A refused document may hold sequences that contain each other: their
+  /// references are cut so that nothing of it outlives the read.
+  ~Reader() {
+    if (mDone) return;
+    for (auto& [id, s] : mSequences) s->video->tracks.clear(), s->audio->tracks.clear();
+    for (auto& [id, c] : mClips) c->sequence.Reset();
+  }
 
   Ref<ProjectImpl> Read(const char* data, std::size_t size, const qelcore::ImmutableString* exchangeName) {
     if (size > mLimits.maxBytes) Fail();
@@ -647,12 +654,14 @@ public:
       ReadBin(c, *project->root, 0);
     }
     progress.Finish();
+    mDone = true;
     return project;
   }
 
 private:
   const ReadLimits& mLimits;
   IProgressRef mProgress;
+  bool mDone = false;
   std::unordered_map<std::string, Ref<MediaImpl>> mMedia;
   std::unordered_map<std::string, Ref<SequenceImpl>> mSequences;
   std::vector<std::pair<pugi::xml_node, Ref<SequenceImpl>>> mSequenceNodes;
