@@ -41,7 +41,10 @@ void Plugin::Register() {
   const KVGP_RegisterSuite6* hooks = mRegistry.RegisterSuite();
   const KVGP_CommandSuite1* commands = mRegistry.CommandSuite();
 
-  // The host rewrites the variable with the table's handle.
+  // The host rewrites the variable with the table's handle. It is pointed at
+  // the descriptor again first, so a second load in the same process does not
+  // hand the host the handle of a table it already disposed.
+  *StringTableVariable() = const_cast<KVGP_StringTableDescriptor*>(&TandrelStringTable());
   Check(strings->RegisterTable(StringTableVariable(), 0));
   mStringTable = *StringTableVariable();
 
