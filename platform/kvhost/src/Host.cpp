@@ -170,6 +170,13 @@ std::string Host::Localize(const std::string& text) {
   return out;
 }
 
+void Host::ReportHostError(const std::string& text) {
+  if (mShell.quietDepth > 0)
+    mShell.heldErrorReports.push_back(text);
+  else
+    mShell.errorReports.push_back(text);
+}
+
 void* Host::MainWindowNode() const { return mNoMainWindow ? nullptr : &gMainWindowNode; }
 void* Host::DrawingSupplier() const { return mNoDrawingSupplier ? nullptr : &gDrawingSupplier; }
 void Host::SetHeadless(bool noMainWindow, bool noDrawingSupplier) {

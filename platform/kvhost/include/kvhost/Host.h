@@ -73,6 +73,13 @@ struct ShellState {
   std::vector<std::string> undoLog;           // "begin NAME" / "end"
   int undoDepth = 0;
   int quietDepth = 0;
+  // The host's own error reports (a refused call): shown at once, or held
+  // back while quiet errors are on, then shown or dropped when the outermost
+  // bracket ends with report 1 or 0.
+  std::vector<std::string> errorReports;
+  std::vector<std::string> heldErrorReports;
+  std::vector<std::string> droppedErrorReports;
+  std::vector<std::string> quietLog;          // "start" / "end 1" / "end 0"
   std::vector<std::string> infoTexts;         // info panel lines
   std::vector<OpenedDialog> dialogs;
   bool suppressUI = true;
@@ -146,6 +153,9 @@ public:
   /// Localises a "$$$/key=default" text: its default part, with "#{rsquo}" as
   /// a right single quotation mark. Other texts come back unchanged.
   static std::string Localize(const std::string& text);
+
+  /// Shows one of the host's own error reports, or holds it back while quiet errors are on.
+  void ReportHostError(const std::string& text);
 
   // ---- the family-UI objects the host offers ----
   void* MainWindowNode() const;

@@ -1,4 +1,6 @@
 // "KVGP Utility Suite" 7: reports, undo groups, quiet errors.
+#include <algorithm>
+
 #include "kvhost/Host.h"
 
 namespace {
@@ -35,15 +37,30 @@ KVGP_Err StartQuietErrors(KVGP_ErrReportState* stateP) {
   auto& shell = Host::Get().Shell();
   *stateP = KVGP_ErrReportState{};
   stateP->reserved[0] = shell.quietDepth++;
+  // Where this bracket's held-back reports begin.
+  stateP->reserved[1] = static_cast<int32_t>(shell.heldErrorReports.size());
+  shell.quietLog.push_back("start");
   return KVGP_Err_NONE;
 }
 
-KVGP_Err EndQuietErrors(KVGP_Boolean, KVGP_ErrReportState* stateP) {
+KVGP_Err EndQuietErrors(KVGP_Boolean report, KVGP_ErrReportState* stateP) {
   KVHOST_ENTER("Utility.EndQuietErrors");
   if (!stateP) return KVGP_Err_BAD_PARAMETER;
   auto& shell = Host::Get().Shell();
   if (shell.quietDepth == 0) return KVGP_Err_GENERIC;
   shell.quietDepth = stateP->reserved[0];
+  shell.quietLog.push_back(report ? "end 1" : "end 0");
+  // The reports held back inside this bracket: dropped, or shown once no
+  // outer bracket holds them back any more.
+  auto& held = shell.heldErrorReports;
+  const std::size_t from = std::min(static_cast<std::size_t>(std::max(stateP->reserved[1], 0)), held.size());
+  if (!report) {
+    shell.droppedErrorReports.insert(shell.droppedErrorReports.end(), held.begin() + from, held.end());
+    held.erase(held.begin() + from, held.end());
+  } else if (shell.quietDepth == 0) {
+    shell.errorReports.insert(shell.errorReports.end(), held.begin() + from, held.end());
+    held.erase(held.begin() + from, held.end());
+  }
   return KVGP_Err_NONE;
 }
 
