@@ -6,6 +6,7 @@
 
 #include "BE/Action.h"
 #include "BE/PropertySet.h"
+#include "VRT/ClassFactory.h"
 
 namespace BE {
 

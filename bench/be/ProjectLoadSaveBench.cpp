@@ -1,0 +1,98 @@
+// Loading and saving generated projects: 100 track items per sequence, with
+// 1 to 100 sequences (10,000 items at the top). The fitted complexity shows
+// whether the cost is linear in the number of items.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "BE/BE.h"
+#include "qelcore/utility/TextConversion.h"
+
+namespace {
+
+constexpr int kItemsPerSequence = 100;
+
+/// A project of n sequences with kItemsPerSequence clips each (half video, half
+/// audio), every clip with one effect of two keyframed parameters.
+BE::IProjectRef Generate(int sequences) {
+  BE::IProjectRef project = BE::GetBackend()->CreateProject(u"Bench", {});
+  BE::MediaFactory::MediaDescription d;
+  d.path = u"/media/clip.mov";
+  d.name = u"clip.mov";
+  d.hasVideo = true;
+  d.video.frameRect = {0, 0, 1920, 1080};
+  d.video.frameDuration = qelmediatypes::kFrameRate_Video30.GetTicksPerFrame();
+  d.video.duration = 3600 * qelmediatypes::kTicksPerSecond;
+  d.audio.push_back({BE::kAudioSampleDuration48k, d.video.duration, 1, 0});
+  BE::IMasterClipRef footage = BE::MasterClipFactory::CreateMasterClip({BE::MediaFactory::CreateMedia(d)});
+  BE::IProjectItemSelectionRef items = VRT::CreateClassInstanceRef<BE::IProjectItemSelection>(BE::kProjectItemSelectionClassID);
+  items->Add(BE::ProjectItemFactory::CreateClipProjectItem(footage));
+  const int64_t second = qelmediatypes::kTicksPerSecond;
+  for (int s = 0; s < sequences; ++s) {
+    BE::ISequenceRef seq = BE::SequenceFactory::CreateSequence(u"Sequence " + qelcore::utility::UTF8ToUTF16(std::to_string(s)),
+                                                               qelmediatypes::kFrameRate_Video30, {0, 0, 1920, 1080}, {1, 1}, 0,
+                                                               BE::kAudioSampleDuration48k, TVM::AudioChannelType::kStereo);
+    BE::IActionExecutorRef exec(seq);
+    BE::ITrackItemSelectionRef sel = BE::TrackItemSelectionFactory::CreateSelection();
+    for (int i = 0; i < kItemsPerSequence; ++i) {
+      const bool audio = i % 2 == 1;
+      BE::IChildClipRef child = audio ? footage->CreateAudioChildClip(0, BE::kAudioSampleDuration48k) : footage->CreateVideoChildClip(0);
+      BE::ITrackItemRef item(BE::TrackItemFactory::CreateClipTrackItem(child, {}, {}, 0));
+      exec->Execute(item->CreateSetStartAction(i / 2 * second));
+      exec->Execute(item->CreateSetEndAction((i / 2 + 1) * second));
+      BE::IComponentRef c = BE::ComponentFactory::CreateOfflineVideoFilterComponent(
+          qelcore::ImmutableString::Static("KV.NVLR Gaussian Blur 2"), 2, {{BE::kParamValueType_Float, true}, {BE::kParamValueType_Point, true}});
+      for (int k = 0; k < 2; ++k) {
+        TVM::Keyframe<float> f;
+        f.time = qelmediatypes::TickTime(k * second);
+        f.value = static_cast<float>(k);
+        exec->Execute(c->GetParam(0)->CreateAddKeyframeAction(TVM::ToAnyKeyframe(f)));
+        TVM::PointKeyframe p;
+        p.time = f.time;
+        p.value = {static_cast<double>(i), static_cast<double>(k)};
+        exec->Execute(c->GetParam(1)->CreateAddKeyframeAction(TVM::ToAnyKeyframe(p)));
+      }
+      exec->Execute(VRT::InterfaceRef<BE::IComponentOwner>(item)->GetComponentChain()->CreateAddComponentAction(c));
+      sel->Add(item);
+    }
+    exec->Execute(seq->CreateAddTrackItemsAction(sel));
+    items->Add(BE::ProjectItemFactory::CreateClipProjectItem(BE::MasterClipFactory::CreateMasterClip(seq)));
+  }
+  BE::IActionExecutorRef(project)->Execute(project->CreateAddItemsAction(items, {}));
+  return project;
+}
+
+std::u16string BenchPath() {
+  return qelcore::utility::UTF8ToUTF16("/tmp/be-bench-" + std::to_string(::getpid()) + ".tdproj");
+}
+
+void BM_SaveProject(benchmark::State& state) {
+  BE::IProjectRef project = Generate(static_cast<int>(state.range(0)));
+  const std::u16string path = BenchPath();
+  for (auto _ : state) {
+    if (project->SaveToPath(path) != BE::kSuccess) state.SkipWithError("save failed");
+  }
+  state.SetComplexityN(state.range(0) * kItemsPerSequence);
+  state.counters["items"] = static_cast<double>(state.range(0) * kItemsPerSequence);
+}
+
+void BM_LoadProject(benchmark::State& state) {
+  const std::u16string path = BenchPath();
+  if (Generate(static_cast<int>(state.range(0)))->SaveToPath(path) != BE::kSuccess) state.SkipWithError("save failed");
+  for (auto _ : state) {
+    BE::IProjectRef loaded;
+    if (BE::GetBackend()->LoadProject(path, {}, loaded) != BE::kSuccess) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.SetComplexityN(state.range(0) * kItemsPerSequence);
+  state.counters["items"] = static_cast<double>(state.range(0) * kItemsPerSequence);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveProject)->RangeMultiplier(4)->Range(1, 100)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadProject)->RangeMultiplier(4)->Range(1, 100)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+BENCHMARK_MAIN();
