@@ -57,6 +57,13 @@ KVGP_Err DisposeTable(KVGP_StringTableH* tableP) {
   return KVGP_Err_NONE;
 }
 
+// A fresh host forgets the tables plug-ins never disposed.
+const bool kResetHook = (Host::Get().AddResetHook([] {
+                           for (StringTable* table : LiveTables()) delete table;
+                           LiveTables().clear();
+                         }),
+                         true);
+
 const KVGP_StringSuite3 kSuite = {RegisterTable, GetString, DisposeTable};
 const kvhost::SuiteRegistration kRegistration(kKVStringSuite, kKVStringSuiteVersion3, &kSuite);
 }  // namespace
