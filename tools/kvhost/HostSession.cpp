@@ -14,11 +14,17 @@ HostSession::HostSession(const GlobalOptions& options) : mOptions(options) {
   kvhost::Host& host = kvhost::Host::Get();
   host.Reset();
   for (const std::string& name : options.withoutSuites) host.WithholdSuite(name);
-  for (const std::string& spec : options.failProcedures) {
-    const auto eq = spec.find('=');
+  for (const std::string& failure : options.failProcedures) {
+    const auto eq = failure.find('=');
     int32_t code = options.failCode;
-    if (eq != std::string::npos) code = static_cast<int32_t>(std::stol(spec.substr(eq + 1)));
-    host.FailProcedure(spec.substr(0, eq), code);
+    if (eq != std::string::npos) {
+      try {
+        code = static_cast<int32_t>(std::stol(failure.substr(eq + 1)));
+      } catch (const std::exception&) {
+        code = options.failCode;  // not a number: the default code
+      }
+    }
+    host.FailProcedure(failure.substr(0, eq), code);
   }
   if (options.failCall) host.FailNthCall(options.failCall, options.failCode);
 }
