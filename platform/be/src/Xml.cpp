@@ -979,7 +979,8 @@ private:
       else if (name == "cuepoint") x->cueData.params.emplace_back(Text(c.attribute("key")), Text(c.attribute("value")));
       else Fail();
     }
-    markers.Insert(x);
+    x->owner = &markers;
+    markers.markers.push_back(x);
   }
 
   void ReadTrackGroup(pugi::xml_node g, TrackGroupImpl& group, SequenceImpl& seq) {
@@ -1030,6 +1031,7 @@ private:
             else if (cn == "marker") ReadMarkers(c, *item->child->clip->markers);
             else Fail();
           }
+          item->child->clip->markers->Resort();
         } else if (name == "transition") {
           item->type = kTrackItemType_Transition;
           item->matchName = qelcore::ImmutableString(std::string_view(in.attribute("match").value()));
@@ -1044,8 +1046,12 @@ private:
         } else {
           Fail();
         }
-        t->Insert(item);
+        // Appended and sorted once per track, so a file in any order reads in n log n.
+        item->track = t.Get();
+        item->trackIndex = t->index;
+        t->items.push_back(item);
       }
+      t->Resort();
     }
   }
 
@@ -1068,6 +1074,7 @@ private:
       else if (name == "marker") ReadMarkers(c, *s.markers);
       else Fail();
     }
+    s.markers->Resort();
     if (!video) s.video->rate = qelmediatypes::kFrameRate_VideoNTSC, s.video->rect = {0, 0, 1920, 1080};
     if (!audio) s.audio->rate = FrameRate(kAudioSampleDuration48k);
   }
