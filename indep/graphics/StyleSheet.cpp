@@ -1,6 +1,7 @@
 #include "graphics/StyleSheet.h"
 
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -219,10 +220,34 @@ void StyleSheet::ResetToFirstRun() {
   ResetToValueAtZero(mFillOverStroke);
 }
 
+namespace {
+
+std::mutex& FontNameMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::function<bool(std::u16string&)>& FontNameSource() {
+  static std::function<bool(std::u16string&)> source;
+  return source;
+}
+
+}  // namespace
+
+void StyleSheet::SetDefaultFontNameSource(std::function<bool(std::u16string&)> source) {
+  std::lock_guard<std::mutex> lock(FontNameMutex());
+  FontNameSource() = std::move(source);
+}
+
 void StyleSheet::SetDefaults() {
-  // The text-engine client's font server, which would name the default font, is
-  // never started in this module.
-  ResetTo(mFontName, std::u16string());
+  std::function<bool(std::u16string&)> source;
+  {
+    std::lock_guard<std::mutex> lock(FontNameMutex());
+    source = FontNameSource();
+  }
+  std::u16string fontName;
+  if (!source || !source(fontName)) fontName.clear();
+  ResetTo(mFontName, std::move(fontName));
   ResetTo(mFontSize, 40.0f);
   ResetTo(mFillColor, 0xFFFFFFu);
   ResetTo(mFillVisible, true);

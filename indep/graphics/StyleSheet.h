@@ -3,6 +3,7 @@
 // and for each attribute a step function over character positions.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -117,6 +118,10 @@ public:
   /// text; the shadow maps and the text stay. The font name is the text-engine
   /// client's default font, empty while it keeps no font server.
   void SetDefaults();
+  /// How the text-engine client names its default font: the source fills the
+  /// name and answers true while a font server is kept. An empty source (the
+  /// default) means there is none.
+  static void SetDefaultFontNameSource(std::function<bool(std::u16string&)> source);
 
   const std::u16string& GetText() const { return mText; }
   void SetText(const std::u16string& text) { mText = text; }

@@ -148,6 +148,13 @@ TEST(StyleSheetRuns, ResetAndDefaults) {
   EXPECT_EQ(sheet.mStrokeWidth, (RunMap<float>{{0, 0.0f}}));
   EXPECT_EQ(sheet.mFontName, (RunMap<std::u16string>{{0, u""}}));
   EXPECT_EQ(sheet.mShadowBlur, shadowBlur);
+  StyleSheet::SetDefaultFontNameSource([](std::u16string& name) {
+    name = u"Sans";
+    return true;
+  });
+  sheet.SetDefaults();
+  StyleSheet::SetDefaultFontNameSource({});
+  EXPECT_EQ(sheet.mFontName, (RunMap<std::u16string>{{0, u"Sans"}}));
 }
 
 StyleSheet FromText(const char* json) {
