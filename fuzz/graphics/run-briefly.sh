@@ -33,8 +33,8 @@ for target in shape_style_json shape_style_blob shape_path_blob mask_path_blob t
   if ! "$program" "$work/$target" -dict="$here/graphics.dict" -max_total_time="$seconds" -max_len=65536 \
        -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 -artifact_prefix="$work/$target-" \
        >"$work/$target.log" 2>&1; then
+    # The log's tail holds the failing input (its bytes and Base64).
     tail -n 40 "$work/$target.log" >&2
-    mkdir -p crash-artifacts && cp "$work/$target"-* crash-artifacts/ 2>/dev/null || true
     status=1
   else
     grep -E "^#[0-9]+.*DONE|Done [0-9]+ runs" "$work/$target.log" | tail -n 1 || true
