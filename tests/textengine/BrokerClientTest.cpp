@@ -143,14 +143,14 @@ TEST_F(BrokerClient, LazyElementsFollowStartStopAndForget) {
 }
 
 TEST_F(BrokerClient, LazyListLinksTheClientStaticsAtLoad) {
-  // The six statics of the method-table lists, and nothing else, are linked at load.
-  EXPECT_EQ(LazyTerminateList().count, 6);
+  // The six method-table statics and the font engine's forget element are linked at load.
+  EXPECT_EQ(LazyTerminateList().count, 7);
   {
     RecordingElement a("a", 0);
-    EXPECT_EQ(LazyTerminateList().count, 7);
+    EXPECT_EQ(LazyTerminateList().count, 8);
     EXPECT_EQ(LazyTerminateList().head, &a);
   }
-  EXPECT_EQ(LazyTerminateList().count, 6);
+  EXPECT_EQ(LazyTerminateList().count, 7);
 }
 
 class CountingCache : public ClientCache {
