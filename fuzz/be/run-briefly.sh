@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs each project-library fuzz target for a short while over its seed corpus.
-#   fuzz/be/run-briefly.sh BUILD_DIR [SECONDS]
-# BUILD_DIR is a clang build configured with -DTANDREL_FUZZ=ON (targets in BUILD_DIR/bin).
+#   fuzz/be/run-briefly.sh BIN_DIR [SECONDS]
+# BIN_DIR holds the targets of a clang build configured with -DTANDREL_FUZZ=ON.
 set -eu
-build=${1:?usage: run-briefly.sh BUILD_DIR [SECONDS]}
+bin=${1:?usage: run-briefly.sh BIN_DIR [SECONDS]}
 seconds=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 examples="$here/../../examples"
@@ -16,5 +16,5 @@ for f in "$examples"/*.tdproj; do
   sed -e 's/<tdproj version="1"/<tdexchange version="1" exchange="TandrelKovaneExchange"/' -e 's#</tdproj>#</tdexchange>#' "$f" \
     > "$work/exchange/$(basename "$f" .tdproj).xml"
 done
-"$build/bin/be_project_loader_fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$work/loader"
-"$build/bin/be_exchange_xml_fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$work/exchange"
+"$bin/be_project_loader_fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$work/loader"
+"$bin/be_exchange_xml_fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$work/exchange"
