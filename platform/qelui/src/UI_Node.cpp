@@ -40,7 +40,7 @@ std::shared_ptr<UI_Node> UI_Node::FindNode(const std::string& identifier) {
 bool UI_Popup::SelectItemByText(const std::u16string& text) {
   for (std::size_t i = 0; i < mItems.size(); ++i) {
     if (mItems[i] == text) {
-      mValue = static_cast<int32_t>(i + 1);
+      mValue = static_cast<int32_t>(i);
       return true;
     }
   }
@@ -48,7 +48,7 @@ bool UI_Popup::SelectItemByText(const std::u16string& text) {
 }
 
 bool UI_Popup::SetValue(int32_t value) {
-  if (value < 0 || static_cast<std::size_t>(value) > mItems.size()) return false;
+  if (value < -1 || (value >= 0 && static_cast<std::size_t>(value) >= mItems.size())) return false;
   mValue = value;
   return true;
 }

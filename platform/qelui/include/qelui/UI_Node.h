@@ -49,7 +49,7 @@ private:
   std::vector<std::shared_ptr<UI_Node>> mChildren;
 };
 
-/// A popup menu. Its value is the 1-based position of the selected item, 0 when none is selected.
+/// A popup menu. Its value is the position of the selected item from 0, -1 when none is selected.
 class UI_Popup : public UI_Node {
 public:
   static constexpr NodeKind kKind = NodeKind::Popup;
@@ -59,12 +59,12 @@ public:
   /// Selects the first item with the text; false (selection unchanged) when there is none.
   bool SelectItemByText(const std::u16string& text);
   int32_t GetValue() const { return mValue; }
-  /// Sets the value; a value outside 0..count is refused (false).
+  /// Sets the value; a value outside -1..count-1 is refused (false).
   bool SetValue(int32_t value);
 
 private:
   std::vector<std::u16string> mItems;
-  int32_t mValue = 0;
+  int32_t mValue = -1;
 };
 
 /// A checkbox. Its value is 1 when checked, 0 when not.
