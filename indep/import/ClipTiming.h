@@ -1,0 +1,50 @@
+#pragma once
+// The timing of a clip item as a host layer: in point and duration in the
+// layer's own time, offset in the composition, and the stretch that plays
+// the clip at its speed and direction. All in ticks; the callers convert.
+#include <cstdint>
+#include <optional>
+
+#include "kvgp/KVGP_Types.h"
+
+namespace Tandrel {
+
+/// What a clip item's timing is computed from (ticks, as the project holds them).
+struct ClipTimingInput {
+  int64_t start = 0;  // the item's start and end in the sequence
+  int64_t end = 0;
+  double speed = 1.0;
+  bool reversed = false;
+  int64_t in = 0;   // the clip's in point, out point and duration
+  int64_t out = 0;
+  int64_t dur = 0;
+  std::optional<int64_t> headStart;  // the head transition's start, when there is one
+  std::optional<int64_t> tailEnd;    // the tail transition's end, when there is one
+  int64_t offsetX = 0;               // the master clip's time offset (0 without one)
+  bool still = false;
+};
+
+/// The layer's timing in ticks, and the stretch to set (none at normal speed forward).
+struct ClipTimingResult {
+  int64_t inPoint = 0;
+  int64_t duration = 0;
+  int64_t offset = 0;
+  std::optional<KVGP_Ratio> stretch;
+};
+
+/// A speed from the project that the timing can use: a speed that is not a
+/// positive finite number plays at normal speed.
+double UsableSpeed(double speed);
+
+/// The tick time t times a factor, rounded to the nearest tick and held inside
+/// 64 bits (a product that is not a number gives 0).
+int64_t ScaleTicks(int64_t t, double factor);
+
+/// The stretch of a clip at speed (already usable) and direction; none at
+/// normal speed forward. The ratio's numerator is held inside 32 bits.
+std::optional<KVGP_Ratio> ClipStretchFromSpeed(double speed, bool reversed);
+
+/// In point, duration, offset and stretch of a clip item.
+ClipTimingResult ComputeClipTiming(ClipTimingInput input);
+
+}  // namespace Tandrel

@@ -1,0 +1,110 @@
+// Clip timing: in point, duration, offset and stretch of clip items.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "import/ClipTiming.h"
+
+namespace {
+
+using Tandrel::ClipTimingInput;
+using Tandrel::ComputeClipTiming;
+
+constexpr int64_t F = 10160640000;  // one frame at 25 fps
+constexpr int64_t S = 254016000000;
+
+struct Expect {
+  int64_t in, duration, offset;
+  bool stretch;
+  int32_t num;
+};
+
+TEST(ClipTiming, Table) {
+  struct Case {
+    const char* name;
+    ClipTimingInput c;
+    Expect e;
+  };
+  auto clip = [](double speed, bool reversed) {
+    ClipTimingInput c;
+    c.start = 10 * S;
+    c.end = 14 * S;
+    c.in = 2 * S;
+    c.out = 6 * S;
+    c.dur = 4 * S;
+    c.speed = speed;
+    c.reversed = reversed;
+    return c;
+  };
+  ClipTimingInput head = clip(1.0, false);
+  head.in = 25 * F;
+  head.headStart = head.start - 10 * F;
+  ClipTimingInput shortHead = clip(1.0, false);
+  shortHead.in = 4 * F;
+  shortHead.headStart = shortHead.start - 10 * F;
+  ClipTimingInput tailCovered = clip(1.0, false);
+  tailCovered.dur = 20 * S;
+  tailCovered.tailEnd = tailCovered.end + 10 * F;
+  ClipTimingInput tailUncovered = clip(1.0, false);
+  tailUncovered.tailEnd = tailUncovered.end + 10 * F;
+  ClipTimingInput still = clip(1.0, false);
+  still.still = true;
+  still.offsetX = 3 * S;
+  ClipTimingInput stillReversed = still;
+  stillReversed.reversed = true;
+  ClipTimingInput withOffset = clip(1.0, false);
+  withOffset.offsetX = S;
+
+  const Case cases[] = {
+      {"normal speed", clip(1.0, false), {2 * S, 4 * S, 8 * S, false, 0}},
+      {"double speed", clip(2.0, false), {4 * S, 8 * S, 8 * S, true, 500000}},
+      {"speed 0.3", clip(0.3, false), {int64_t(std::llround(2.0 * S * 0.3)), int64_t(std::llround(14.0 * S * 0.3)) - int64_t(std::llround(10.0 * S * 0.3)), 8 * S, true, 3333333}},
+      // Reversed: the in point is counted from the clip's out point backwards (dur - out).
+      {"reversed", clip(1.0, true), {-2 * S, 4 * S, 12 * S, true, -1000000}},
+      {"reversed at half speed", clip(0.5, true), {-1 * S, 2 * S, 12 * S, true, -2000000}},
+      {"head transition covered by the media", head, {15 * F, 4 * S + 10 * F, 10 * S - 25 * F, false, 0}},
+      {"head transition longer than the media before the in point", shortHead, {0, 4 * S + 4 * F, 10 * S - 4 * F, false, 0}},
+      {"tail transition covered", tailCovered, {2 * S, 4 * S + 10 * F, 8 * S, false, 0}},
+      {"tail transition not covered", tailUncovered, {2 * S, 4 * S, 8 * S, false, 0}},
+      {"still", still, {13 * S, 4 * S, -3 * S, false, 0}},
+      {"reversed still", stillReversed, {13 * S, 4 * S, 1 * S, true, -1000000}},
+      {"master clip offset", withOffset, {3 * S, 4 * S, 7 * S, false, 0}},
+      {"speed 0 plays at normal speed", clip(0.0, false), {2 * S, 4 * S, 8 * S, false, 0}},
+      {"negative speed plays at normal speed", clip(-2.0, false), {2 * S, 4 * S, 8 * S, false, 0}},
+      {"speed that is not a number", clip(std::nan(""), false), {2 * S, 4 * S, 8 * S, false, 0}},
+      {"infinite speed", clip(std::numeric_limits<double>::infinity(), false), {2 * S, 4 * S, 8 * S, false, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tandrel::ClipTimingResult r = ComputeClipTiming(c.c);
+    EXPECT_EQ(r.inPoint, c.e.in);
+    EXPECT_EQ(r.duration, c.e.duration);
+    EXPECT_EQ(r.offset, c.e.offset);
+    ASSERT_EQ(r.stretch.has_value(), c.e.stretch);
+    if (r.stretch) {
+      EXPECT_EQ(r.stretch->num, c.e.num);
+      EXPECT_EQ(r.stretch->den, 1000000u);
+    }
+  }
+}
+
+TEST(ClipTiming, VerySlowSpeedsStayInsideTheRatio) {
+  const auto r = Tandrel::ClipStretchFromSpeed(0.0001, false);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->num, std::numeric_limits<int32_t>::max());
+  const auto fast = Tandrel::ClipStretchFromSpeed(1e12, true);
+  ASSERT_TRUE(fast);
+  EXPECT_EQ(fast->num, -1);
+}
+
+TEST(ClipTiming, ExtremeTicksSaturate) {
+  ClipTimingInput c;
+  c.start = std::numeric_limits<int64_t>::min() + 1;
+  c.end = std::numeric_limits<int64_t>::max() - 1;
+  c.speed = 4.0;
+  const auto r = ComputeClipTiming(c);
+  EXPECT_EQ(r.duration, std::numeric_limits<int64_t>::max());
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// A fresh reference host per test with the module's suite registry over it,
+// as the plug-in object holds it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/SuiteRegistry.h"
+#include "kvhost/Host.h"
+
+class ImportFixture : public ::testing::Test {
+protected:
+  static constexpr KVGP_PluginID kPluginID = 7;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  static kvhost::Host& host() { return kvhost::Host::Get(); }
+  SuiteRegistry& registry() { return *mRegistry; }
+  /// The info-panel lines shown since the test began, without the empty second lines.
+  std::vector<std::string> InfoLines() const;
+
+  std::unique_ptr<SuiteRegistry> mRegistry;
+};
