@@ -1,0 +1,156 @@
+#include "import/ProjectImportSession.h"
+
+#include "VRT/ClassFactory.h"
+#include "host/HostErrorCode.h"
+#include "host/SuiteRegistry.h"
+#include "import/ImportTexts.h"
+#include "import/InfoPanel.h"
+#include "import/LoadProgress.h"
+#include "import/SequenceDialog.h"
+#include "kvinternal/U_Strings.h"
+
+namespace Tandrel {
+namespace {
+
+// The host's quiet-errors bracket: its end runs on every exit. On the normal
+// road End() is called and its result thrown; on an exception road the
+// destructor ends it and the result is not checked.
+class QuietErrorsScope {
+public:
+  QuietErrorsScope(const SuiteRegistry& registry, bool report) : mSuite(registry.UtilitySuite()), mReport(report) {
+    if (!mSuite) throw kErrorMissingSuite;
+    Check(mSuite->StartQuietErrors(&mState));
+    mOpen = true;
+  }
+  ~QuietErrorsScope() {
+    if (mOpen) mSuite->EndQuietErrors(mReport ? 1 : 0, &mState);
+  }
+  void End() {
+    mOpen = false;
+    Check(mSuite->EndQuietErrors(mReport ? 1 : 0, &mState));
+  }
+  QuietErrorsScope(const QuietErrorsScope&) = delete;
+  QuietErrorsScope& operator=(const QuietErrorsScope&) = delete;
+
+private:
+  const KVGP_UtilitySuite7* mSuite;
+  KVGP_ErrReportState mState{};
+  bool mReport;
+  bool mOpen = false;
+};
+
+}  // namespace
+
+ProjectImportSession::ProjectImportSession(KVGP_PluginID pluginID, SuiteRegistry* registry, KVGP_ItemH targetFolder,
+                                           KVGP_StringTableH stringTable)
+    : mPluginID(pluginID), mTargetFolder(targetFolder), mRegistry(registry), mStringTable(stringTable) {
+  VRT::ClassFactory::SetWarnAboutUnregisteredClasses(false);
+  // A host that cannot answer is taken as one that shows dialogs.
+  KVGP_Boolean suppressed = 0;
+  if (mRegistry && mRegistry->UtilitySuite()) (void)mRegistry->UtilitySuite()->GetSuppressInteractiveUI(&suppressed);
+  mInteractive = suppressed == 0;
+}
+
+ProjectImportSession::~ProjectImportSession() {
+  mReusedFootage.clear();
+  mSequences.clear();
+  mProject.Reset();
+  mSequenceEntries.clear();
+  mClipItems.clear();
+  mNestedCompositions.clear();
+  mTargetFolder = nullptr;
+}
+
+uint64_t ProjectImportSession::Key(const BE::IMasterClipRef& masterClip) {
+  return reinterpret_cast<uintptr_t>(VRT::ObjectIdentity(masterClip));
+}
+
+KVGP_ItemH ProjectImportSession::FindClipItem(const BE::IMasterClipRef& masterClip) const {
+  const auto it = mClipItems.find(Key(masterClip));
+  return it == mClipItems.end() ? nullptr : it->second;
+}
+
+void ProjectImportSession::LoadProject(const std::u16string& file) {
+  QuietErrorsScope quiet(*mRegistry, true);
+  BE::IBackendRef backend = BE::GetBackend();
+  if (!backend) throw kErrorProjectNotLoaded;
+  BE::IProgressRef progress = LoadProgress::Create(mRegistry);
+  ShowInfoText(*mRegistry, U_ZStringToMBString(ImportTexts::kAboutToLoadProject));
+
+  const BE::Result result = backend->LoadProject(file, progress, mProject);
+  if (result == BE::kErrorUnsupportedProjectVersion) throw kErrorUnsupportedProjectVersion;
+  if (result < 0) throw kErrorProjectNotLoaded;
+  // A load that answers success without a project has loaded nothing.
+  if (!mProject) throw kErrorProjectNotLoaded;
+
+  BE::IProjectItemRef root = mProject->GetRootItem();
+  CollectSequences(root);
+
+  bool proceed = true;
+  if (mInteractive) proceed = RunSequenceDialog(*mRegistry, mSequences, mSelectedSequence, mImportAudio);
+
+  if (proceed) {
+    KVGP_ItemH projectFolder = nullptr;
+    const std::u16string name = mProject->GetName();
+    Check(mRegistry->ItemSuite()->CreateNewFolder(name.c_str(), mTargetFolder, &projectFolder));
+    ImportFootage(projectFolder, root);
+    for (std::size_t i = 0; i < mSequenceEntries.size(); ++i)
+      mEntriesByClip.emplace(Key(mSequenceEntries[i].masterClip), i);
+
+    if (mSelectedSequence == -1) {
+      // Every composition exists before any is filled, so nested sequences find theirs.
+      for (const SequenceEntry& entry : mSequenceEntries)
+        ImportSequenceAsComposition(entry.folder, entry.masterClip, entry.sequence);
+      for (const SequenceEntry& entry : mSequenceEntries) ImportSequence(entry.masterClip, entry.sequence);
+    } else {
+      if (mSelectedSequence < 0 || static_cast<std::size_t>(mSelectedSequence) >= mSequenceEntries.size())
+        throw kErrorProjectNotLoaded;
+      const SequenceEntry entry = mSequenceEntries[static_cast<std::size_t>(mSelectedSequence)];
+      if (!FindClipItem(entry.masterClip)) ImportSequenceAsComposition(entry.folder, entry.masterClip, entry.sequence);
+      ImportSequence(entry.masterClip, entry.sequence);
+    }
+  }
+
+  ShowInfoText(*mRegistry, U_ZStringToMBString(ImportTexts::kFinishedLoadingProject));
+  root.Reset();
+  progress.Reset();
+  backend.Reset();
+  quiet.End();
+}
+
+void ProjectImportSession::CollectSequences(const BE::IProjectItemRef& binItem) {
+  // Depth first with an explicit stack; the depth is bounded, so a malformed
+  // tree cannot run the walk away.
+  struct Level {
+    BE::IBinRef bin;
+    std::size_t next;
+  };
+  std::vector<Level> stack;
+  BE::IBinRef top(binItem);
+  if (!top) throw VRT::NullInterfaceException();
+  stack.push_back({top, 0});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next >= level.bin->GetItemCount()) {
+      stack.pop_back();
+      continue;
+    }
+    BE::IProjectItemRef item = level.bin->GetItem(level.next++);
+    if (!item) continue;
+    const int32_t type = item->GetType();
+    if (type == BE::kProjectItemType_Clip) {
+      BE::IClipProjectItemRef clipItem(item);
+      if (!clipItem) continue;
+      BE::IMasterClipRef masterClip = clipItem->GetMasterClip();
+      if (BE::MasterClipUtils::GetContentType(masterClip) != BE::kContentType_Sequence) continue;
+      if (BE::ISequenceRef sequence = BE::MasterClipUtils::GetSequence(masterClip)) mSequences.push_back(sequence);
+    } else if (type == BE::kProjectItemType_Bin) {
+      BE::IBinRef bin(item);
+      if (!bin) throw VRT::NullInterfaceException();
+      if (stack.size() >= static_cast<std::size_t>(kMaxBinDepth)) throw kErrorProjectNotLoaded;
+      stack.push_back({bin, 0});
+    }
+  }
+}
+
+}  // namespace Tandrel

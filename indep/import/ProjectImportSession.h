@@ -1,0 +1,152 @@
+#pragma once
+// One import of a Tandrel project (or one paste of exchange XML) from start to
+// end: the project the library loaded, the sequences it holds, the user's
+// choices, and the host items made so far, which every converter of the
+// importer reads and adds to.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BE/BE.h"
+#include "kvgp/KVGP.h"
+#include "kvgp/KVGP_ShellSuites.h"
+
+class SuiteRegistry;
+
+namespace Tandrel {
+
+/// A sequence met by the footage walk: the host folder of its bin, its master clip and the sequence.
+struct SequenceEntry {
+  KVGP_ItemH folder = nullptr;
+  BE::IMasterClipRef masterClip;
+  BE::ISequenceRef sequence;
+};
+
+/// Footage or a composition already made during the current paste.
+struct ReusedClip {
+  bool isSequence = false;
+  qelcore::Guid sequenceID;
+  BE::IMasterClipRef masterClip;
+  KVGP_ItemH item = nullptr;
+};
+
+class ProjectImportSession {
+public:
+  /// The session writes into targetFolder; the registry and string table are the plug-in's.
+  ProjectImportSession(KVGP_PluginID pluginID, SuiteRegistry* registry, KVGP_ItemH targetFolder,
+                       KVGP_StringTableH stringTable);
+  ~ProjectImportSession();
+  ProjectImportSession(const ProjectImportSession&) = delete;
+  ProjectImportSession& operator=(const ProjectImportSession&) = delete;
+
+  /// Imports the Tandrel project file: load with progress, the sequence
+  /// dialog (unless the host suppresses dialogs), then a folder named after
+  /// the project with its bins, footage and the chosen compositions. Throws a
+  /// host error code: 10 when the file cannot be loaded, 11 for an unsupported
+  /// version. What was made before a failure stays.
+  void LoadProject(const std::u16string& file);
+
+  /// Appends every sequence found under the bin item, depth first.
+  void CollectSequences(const BE::IProjectItemRef& binItem);
+
+  // ---- footage (bins, media master clips) ----
+  /// Mirrors the bin under hostFolder: folders for bins, footage for media clips, entries for sequences.
+  void ImportFootage(KVGP_ItemH hostFolder, const BE::IProjectItemRef& binItem);
+  /// Footage (or a placeholder) for one media clip; null when none was made. Never throws.
+  KVGP_ItemH ImportFootageItem(KVGP_ItemH hostFolder, const BE::IMasterClipRef& masterClip, const BE::IMediaRef& media);
+  /// Copies the comment of the master clip's project item onto the host item.
+  void ReadItemComment(KVGP_ItemH item, const BE::IMasterClipRef& masterClip);
+
+  // ---- sequences ----
+  /// The empty composition of a sequence, entered in the clip items.
+  KVGP_ItemH ImportSequenceAsComposition(KVGP_ItemH hostFolder, const BE::IMasterClipRef& masterClip,
+                                         const BE::ISequenceRef& sequence);
+  /// Fills the sequence's composition: audio tracks (when audio is imported), video tracks, markers.
+  void ImportSequence(const BE::IMasterClipRef& masterClip, const BE::ISequenceRef& sequence);
+
+  // ---- tracks and track items ----
+  /// The layers of one track, earliest item on top.
+  void ImportTrack(KVGP_CompH comp, const BE::ISequenceRef& sequence, const BE::ITrackRef& track);
+  /// The layer of one track item (null when it makes none).
+  KVGP_LayerH ImportTrackItem(KVGP_CompH comp, const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
+                              const BE::ITrackItemRef& item);
+  /// The linked item of the other media type, when the item has exactly one of equal timing.
+  bool FindLinkedItem(const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item, BE::ITrackItemRef& linked);
+  /// The video and audio switches and the lock of a track item's layer.
+  void SetLayerSwitches(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
+                        const BE::ITrackItemRef& item);
+
+  // ---- the converters of later stages (effects, keyframes, graphic clips) ----
+  KVGP_LayerH ImportGraphicClip(KVGP_CompH comp, const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
+                                const BE::ITrackItemRef& item);
+  void ImportTransitionItem(const BE::ITrackItemRef& item, const BE::ISequenceRef& sequence, KVGP_CompH comp);
+  void ImportLayerDoubleKeyframes(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
+  void ImportLayerFloatKeyframes(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
+  void ImportClipComponents(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
+
+  // ---- state the converters read ----
+  KVGP_PluginID GetPluginID() const { return mPluginID; }
+  SuiteRegistry& GetSuiteRegistry() const { return *mRegistry; }
+  KVGP_ItemH GetTargetFolder() const { return mTargetFolder; }
+  const BE::IProjectRef& GetProject() const { return mProject; }
+  bool GetImportAudio() const { return mImportAudio; }
+  int32_t GetSelectedSequence() const { return mSelectedSequence; }
+  bool IsInteractive() const { return mInteractive; }
+  bool IsPasteMode() const { return mPasteMode; }
+  const std::vector<BE::ISequenceRef>& GetSequences() const { return mSequences; }
+  const std::vector<SequenceEntry>& GetSequenceEntries() const { return mSequenceEntries; }
+  /// The host item made for a master clip; null when none.
+  KVGP_ItemH FindClipItem(const BE::IMasterClipRef& masterClip) const;
+
+private:
+  static uint64_t Key(const BE::IMasterClipRef& masterClip);
+  void ClassifyBinClip(KVGP_ItemH hostFolder, const BE::IProjectItemRef& clipItem);
+  KVGP_ItemH ImportFootageItemOrThrow(KVGP_ItemH hostFolder, const BE::IMasterClipRef& masterClip,
+                                      const BE::IMediaRef& media);
+  void SetFootageInterpretation(KVGP_ItemH item, const BE::IMediaRef& media);
+  void BuildProjectItemIndex();
+  void ImportSequenceMarkers(KVGP_CompH comp, const BE::ISequenceRef& sequence);
+  void ImportMarkerList(KVGP_StreamH stream, const BE::ISequenceRef& sequence, const BE::IMarkerCollectionRef& markers,
+                        const BE::ITrackItemRef& item, const BE::IClipRef& clip);
+  void ImportMarker(KVGP_StreamH stream, const BE::ISequenceRef& sequence, const BE::IMarkerRef& marker,
+                    const BE::ITrackItemRef& item, const BE::IClipRef& clip);
+  KVGP_LayerH AddLayerForTrackItem(KVGP_CompH comp, KVGP_ItemH hostItem, const BE::ISequenceRef& sequence,
+                                   const BE::IMasterClipRef& masterClip, const BE::ITrackItemRef& item);
+  KVGP_ItemH CreateNestedComposition(KVGP_CompH outer, KVGP_ItemH hostItem, const BE::ITrackItemRef& item);
+  void ApplyLayerTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
+  void MakeAndFillSequencesOf(const BE::IMasterClipRef& masterClip);
+
+  KVGP_PluginID mPluginID;
+  KVGP_ItemH mTargetFolder;
+  SuiteRegistry* mRegistry;
+  std::map<uint64_t, KVGP_ItemH> mClipItems;
+  std::map<uint64_t, KVGP_ItemH> mNestedCompositions;
+  std::vector<SequenceEntry> mSequenceEntries;
+  KVGP_StringTableH mStringTable;
+  BE::IProjectRef mProject;
+  bool mImportAudio = true;
+  int32_t mSelectedSequence = -1;
+  std::vector<BE::ISequenceRef> mSequences;
+  bool mPasteMode = false;
+  std::vector<ReusedClip> mReusedFootage;
+  bool mInteractive = true;
+
+  // Built once per import, so that lookups stay linear in the project's size.
+  std::map<uint64_t, BE::IProjectItemRef> mProjectItemByClip;  // master clip -> first project item showing it
+  bool mProjectItemIndexBuilt = false;
+  std::multimap<uint64_t, std::size_t> mEntriesByClip;  // master clip -> sequence entries
+  std::set<uint64_t> mSequencesInProgress;               // sequences being filled (nesting cycles)
+  std::set<uint64_t> mFilledSequences;                   // sequences filled once already
+  std::map<const void*, BE::ITrackItemRef> mLinkedItems; // track item -> its linked item (empty: none)
+  std::set<const void*> mLinkSearched;                   // track items whose linked item was looked for
+};
+
+/// The deepest bin nesting the importer walks.
+inline constexpr int kMaxBinDepth = 64;
+/// The deepest sequence nesting the importer follows.
+inline constexpr int kMaxSequenceDepth = 64;
+
+}  // namespace Tandrel
