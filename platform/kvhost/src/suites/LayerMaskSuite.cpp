@@ -1,23 +1,122 @@
-// "KVGP Layer Mask Suite" 5: not implemented yet; every call answers KVGP_Err_NOT_IMPLEMENTED.
-#include "kvhost/Host.h"
+// "KVGP Layer Mask Suite" 5: the masks of layers, each with its outline,
+// opacity, feather and expansion streams, its mode and inversion.
+#include "model/SuiteSupport.h"
 
 namespace {
-KVGP_LayerMaskSuite5 MakeSuite() {
-  KVGP_LayerMaskSuite5 s{};
-  s.GetLayerNumMasks = KVHOST_STUB(KVGP_LayerMaskSuite5, GetLayerNumMasks, "LayerMask.GetLayerNumMasks");
-  s.GetLayerMaskByIndex = KVHOST_STUB(KVGP_LayerMaskSuite5, GetLayerMaskByIndex, "LayerMask.GetLayerMaskByIndex");
-  s.CreateNewMask = KVHOST_STUB(KVGP_LayerMaskSuite5, CreateNewMask, "LayerMask.CreateNewMask");
-  s.DuplicateMask = KVHOST_STUB(KVGP_LayerMaskSuite5, DuplicateMask, "LayerMask.DuplicateMask");
-  s.DisposeMask = KVHOST_STUB(KVGP_LayerMaskSuite5, DisposeMask, "LayerMask.DisposeMask");
-  s.DeleteMaskFromLayer = KVHOST_STUB(KVGP_LayerMaskSuite5, DeleteMaskFromLayer, "LayerMask.DeleteMaskFromLayer");
-  s.GetMaskID = KVHOST_STUB(KVGP_LayerMaskSuite5, GetMaskID, "LayerMask.GetMaskID");
-  s.GetMaskMode = KVHOST_STUB(KVGP_LayerMaskSuite5, GetMaskMode, "LayerMask.GetMaskMode");
-  s.SetMaskMode = KVHOST_STUB(KVGP_LayerMaskSuite5, SetMaskMode, "LayerMask.SetMaskMode");
-  s.GetMaskInvert = KVHOST_STUB(KVGP_LayerMaskSuite5, GetMaskInvert, "LayerMask.GetMaskInvert");
-  s.SetMaskInvert = KVHOST_STUB(KVGP_LayerMaskSuite5, SetMaskInvert, "LayerMask.SetMaskInvert");
-  return s;
+using namespace kvhost::model;
+
+#define MASK_OR_REFUSE(proc, h, var)                      \
+  Mask* var = LiveHandles().ResolveMask(h);               \
+  if (!var) KVHOST_REFUSE(proc, KVGP_Err_BAD_HANDLE)
+
+KVGP_Err GetLayerNumMasks(KVGP_LayerH layer, int32_t* numP) {
+  KVHOST_ENTER("LayerMask.GetLayerNumMasks");
+  if (!numP) KVHOST_REFUSE("LayerMask.GetLayerNumMasks", KVGP_Err_BAD_PARAMETER);
+  Layer* l = LayerOf(layer);
+  if (!l) KVHOST_REFUSE("LayerMask.GetLayerNumMasks", KVGP_Err_BAD_HANDLE);
+  *numP = static_cast<int32_t>(l->masks.size());
+  return KVGP_Err_NONE;
 }
 
-const KVGP_LayerMaskSuite5 kSuite = MakeSuite();
+KVGP_Err GetLayerMaskByIndex(KVGP_LayerH layer, int32_t index, KVGP_MaskH* maskP) {
+  KVHOST_ENTER("LayerMask.GetLayerMaskByIndex");
+  if (!maskP) KVHOST_REFUSE("LayerMask.GetLayerMaskByIndex", KVGP_Err_BAD_PARAMETER);
+  *maskP = nullptr;
+  Layer* l = LayerOf(layer);
+  if (!l) KVHOST_REFUSE("LayerMask.GetLayerMaskByIndex", KVGP_Err_BAD_HANDLE);
+  if (index < 0 || static_cast<std::size_t>(index) >= l->masks.size())
+    KVHOST_REFUSE("LayerMask.GetLayerMaskByIndex", KVGP_Err_BAD_PARAMETER);
+  *maskP = LiveHandles().NewMask(MaskRef{l->id, l->masks[static_cast<std::size_t>(index)].id});
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err CreateNewMask(KVGP_LayerH layer, KVGP_MaskH* maskP, int32_t* indexP) {
+  KVHOST_ENTER("LayerMask.CreateNewMask");
+  if (!maskP || !indexP) KVHOST_REFUSE("LayerMask.CreateNewMask", KVGP_Err_BAD_PARAMETER);
+  *maskP = nullptr;
+  Layer* l = LayerOf(layer);
+  if (!l) KVHOST_REFUSE("LayerMask.CreateNewMask", KVGP_Err_BAD_HANDLE);
+  Mask m;
+  m.id = l->nextMaskID++;
+  for (int32_t kind = KVGP_MaskStream_OUTLINE; kind <= KVGP_MaskStream_EXPANSION; ++kind) {
+    Stream& s = m.streams[kind];
+    s.spec = MaskStreamSpec(kind);
+    s.value = s.spec->defaultValue;
+  }
+  l->masks.push_back(std::move(m));
+  *indexP = static_cast<int32_t>(l->masks.size() - 1);
+  *maskP = LiveHandles().NewMask(MaskRef{l->id, l->masks.back().id});
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err DuplicateMask(KVGP_MaskH mask, KVGP_MaskH* duplicateP) {
+  KVHOST_ENTER("LayerMask.DuplicateMask");
+  if (!duplicateP) KVHOST_REFUSE("LayerMask.DuplicateMask", KVGP_Err_BAD_PARAMETER);
+  const MaskRef* ref = LiveHandles().FindMask(mask);
+  if (!ref) KVHOST_REFUSE("LayerMask.DuplicateMask", KVGP_Err_BAD_HANDLE);
+  const MaskRef copy = *ref;
+  *duplicateP = LiveHandles().NewMask(copy);
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err DisposeMask(KVGP_MaskH mask) {
+  KVHOST_ENTER("LayerMask.DisposeMask");
+  if (!LiveHandles().DisposeMask(mask)) KVHOST_REFUSE("LayerMask.DisposeMask", KVGP_Err_BAD_HANDLE);
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err DeleteMaskFromLayer(KVGP_MaskH mask) {
+  KVHOST_ENTER("LayerMask.DeleteMaskFromLayer");
+  Layer* layer = nullptr;
+  Mask* m = LiveHandles().ResolveMask(mask, &layer);
+  if (!m) KVHOST_REFUSE("LayerMask.DeleteMaskFromLayer", KVGP_Err_BAD_HANDLE);
+  const int32_t id = m->id;
+  layer->masks.erase(layer->masks.begin() + (m - layer->masks.data()));
+  for (EffectInstance& e : layer->effects) e.maskIDs.erase(std::remove(e.maskIDs.begin(), e.maskIDs.end(), id), e.maskIDs.end());
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetMaskID(KVGP_MaskH mask, int32_t* idP) {
+  KVHOST_ENTER("LayerMask.GetMaskID");
+  if (!idP) KVHOST_REFUSE("LayerMask.GetMaskID", KVGP_Err_BAD_PARAMETER);
+  MASK_OR_REFUSE("LayerMask.GetMaskID", mask, m);
+  *idP = m->id;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetMaskMode(KVGP_MaskH mask, int32_t* modeP) {
+  KVHOST_ENTER("LayerMask.GetMaskMode");
+  if (!modeP) KVHOST_REFUSE("LayerMask.GetMaskMode", KVGP_Err_BAD_PARAMETER);
+  MASK_OR_REFUSE("LayerMask.GetMaskMode", mask, m);
+  *modeP = m->mode;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err SetMaskMode(KVGP_MaskH mask, int32_t mode) {
+  KVHOST_ENTER("LayerMask.SetMaskMode");
+  if (mode < KVGP_MaskMode_NONE || mode > 6) KVHOST_REFUSE("LayerMask.SetMaskMode", KVGP_Err_BAD_PARAMETER);
+  MASK_OR_REFUSE("LayerMask.SetMaskMode", mask, m);
+  m->mode = mode;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetMaskInvert(KVGP_MaskH mask, KVGP_Boolean* invertedP) {
+  KVHOST_ENTER("LayerMask.GetMaskInvert");
+  if (!invertedP) KVHOST_REFUSE("LayerMask.GetMaskInvert", KVGP_Err_BAD_PARAMETER);
+  MASK_OR_REFUSE("LayerMask.GetMaskInvert", mask, m);
+  *invertedP = m->inverted ? 1 : 0;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err SetMaskInvert(KVGP_MaskH mask, KVGP_Boolean inverted) {
+  KVHOST_ENTER("LayerMask.SetMaskInvert");
+  MASK_OR_REFUSE("LayerMask.SetMaskInvert", mask, m);
+  m->inverted = inverted != 0;
+  return KVGP_Err_NONE;
+}
+
+const KVGP_LayerMaskSuite5 kSuite = {GetLayerNumMasks, GetLayerMaskByIndex, CreateNewMask, DuplicateMask,
+                                     DisposeMask,      DeleteMaskFromLayer, GetMaskID,     GetMaskMode,
+                                     SetMaskMode,      GetMaskInvert,       SetMaskInvert};
 const kvhost::SuiteRegistration kRegistration(kKVGPLayerMaskSuite, kKVGPLayerMaskSuiteVersion5, &kSuite);
 }  // namespace

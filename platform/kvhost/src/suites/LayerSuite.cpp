@@ -1,39 +1,323 @@
-// "KVGP Layer Suite" 10: not implemented yet; every call answers KVGP_Err_NOT_IMPLEMENTED.
-#include "kvhost/Host.h"
+// "KVGP Layer Suite" 10: the layers of compositions, top first, with their
+// sources, flags, times in layer or composition time, stretch and modes.
+#include "model/MediaDefaults.h"
+#include "model/SuiteSupport.h"
 
 namespace {
-KVGP_LayerSuite10 MakeSuite() {
-  KVGP_LayerSuite10 s{};
-  s.GetCompNumLayers = KVHOST_STUB(KVGP_LayerSuite10, GetCompNumLayers, "Layer.GetCompNumLayers");
-  s.GetCompLayerByIndex = KVHOST_STUB(KVGP_LayerSuite10, GetCompLayerByIndex, "Layer.GetCompLayerByIndex");
-  s.GetActiveLayer = KVHOST_STUB(KVGP_LayerSuite10, GetActiveLayer, "Layer.GetActiveLayer");
-  s.GetLayerIndex = KVHOST_STUB(KVGP_LayerSuite10, GetLayerIndex, "Layer.GetLayerIndex");
-  s.GetLayerSourceItem = KVHOST_STUB(KVGP_LayerSuite10, GetLayerSourceItem, "Layer.GetLayerSourceItem");
-  s.GetLayerSourceItemID = KVHOST_STUB(KVGP_LayerSuite10, GetLayerSourceItemID, "Layer.GetLayerSourceItemID");
-  s.GetLayerParentComp = KVHOST_STUB(KVGP_LayerSuite10, GetLayerParentComp, "Layer.GetLayerParentComp");
-  s.GetLayerName = KVHOST_STUB(KVGP_LayerSuite10, GetLayerName, "Layer.GetLayerName");
-  s.SetLayerName = KVHOST_STUB(KVGP_LayerSuite10, SetLayerName, "Layer.SetLayerName");
-  s.GetLayerFlags = KVHOST_STUB(KVGP_LayerSuite10, GetLayerFlags, "Layer.GetLayerFlags");
-  s.SetLayerFlag = KVHOST_STUB(KVGP_LayerSuite10, SetLayerFlag, "Layer.SetLayerFlag");
-  s.GetLayerInPoint = KVHOST_STUB(KVGP_LayerSuite10, GetLayerInPoint, "Layer.GetLayerInPoint");
-  s.GetLayerDuration = KVHOST_STUB(KVGP_LayerSuite10, GetLayerDuration, "Layer.GetLayerDuration");
-  s.GetLayerOffset = KVHOST_STUB(KVGP_LayerSuite10, GetLayerOffset, "Layer.GetLayerOffset");
-  s.SetLayerOffset = KVHOST_STUB(KVGP_LayerSuite10, SetLayerOffset, "Layer.SetLayerOffset");
-  s.SetLayerInPointAndDuration = KVHOST_STUB(KVGP_LayerSuite10, SetLayerInPointAndDuration, "Layer.SetLayerInPointAndDuration");
-  s.ConvertLayerToCompTime = KVHOST_STUB(KVGP_LayerSuite10, ConvertLayerToCompTime, "Layer.ConvertLayerToCompTime");
-  s.GetLayerStretch = KVHOST_STUB(KVGP_LayerSuite10, GetLayerStretch, "Layer.GetLayerStretch");
-  s.SetLayerStretch = KVHOST_STUB(KVGP_LayerSuite10, SetLayerStretch, "Layer.SetLayerStretch");
-  s.GetLayerTransferMode = KVHOST_STUB(KVGP_LayerSuite10, GetLayerTransferMode, "Layer.GetLayerTransferMode");
-  s.SetLayerTransferMode = KVHOST_STUB(KVGP_LayerSuite10, SetLayerTransferMode, "Layer.SetLayerTransferMode");
-  s.IsAddLayerValid = KVHOST_STUB(KVGP_LayerSuite10, IsAddLayerValid, "Layer.IsAddLayerValid");
-  s.AddLayer = KVHOST_STUB(KVGP_LayerSuite10, AddLayer, "Layer.AddLayer");
-  s.DeleteLayer = KVHOST_STUB(KVGP_LayerSuite10, DeleteLayer, "Layer.DeleteLayer");
-  s.IsLayerAudioOn = KVHOST_STUB(KVGP_LayerSuite10, IsLayerAudioOn, "Layer.IsLayerAudioOn");
-  s.GetLayerParent = KVHOST_STUB(KVGP_LayerSuite10, GetLayerParent, "Layer.GetLayerParent");
-  s.SetLayerParent = KVHOST_STUB(KVGP_LayerSuite10, SetLayerParent, "Layer.SetLayerParent");
-  return s;
+using namespace kvhost::model;
+
+#define LAYER_OR_REFUSE(proc, h, var)           \
+  Layer* var = LayerOf(h);                      \
+  if (!var) KVHOST_REFUSE(proc, KVGP_Err_BAD_HANDLE)
+
+bool ValidTime(const KVGP_Time* t) { return t && t->scale != 0; }
+
+std::optional<KVGP_Time> Scale(const KVGP_Time& t, __int128 num, __int128 den) {
+  return MakeTime(static_cast<__int128>(t.value) * num, static_cast<__int128>(t.scale) * den, t.scale);
+}
+std::optional<KVGP_Time> Add(const KVGP_Time& a, const KVGP_Time& b) {
+  return MakeTime(static_cast<__int128>(a.value) * b.scale + static_cast<__int128>(b.value) * a.scale,
+                  static_cast<__int128>(a.scale) * b.scale, std::max(a.scale, b.scale));
+}
+std::optional<KVGP_Time> Sub(const KVGP_Time& a, const KVGP_Time& b) {
+  return Add(a, KVGP_Time{-b.value, b.scale});
+}
+__int128 AbsNum(const Layer& l) { return l.stretch.num < 0 ? -static_cast<__int128>(l.stretch.num) : l.stretch.num; }
+
+KVGP_Err GetCompNumLayers(KVGP_CompH comp, int32_t* numP) {
+  KVHOST_ENTER("Layer.GetCompNumLayers");
+  if (!numP) KVHOST_REFUSE("Layer.GetCompNumLayers", KVGP_Err_BAD_PARAMETER);
+  Item* item = CompItemOf(comp);
+  if (!item) KVHOST_REFUSE("Layer.GetCompNumLayers", KVGP_Err_BAD_HANDLE);
+  *numP = static_cast<int32_t>(item->comp->layers.size());
+  return KVGP_Err_NONE;
 }
 
-const KVGP_LayerSuite10 kSuite = MakeSuite();
+KVGP_Err GetCompLayerByIndex(KVGP_CompH comp, int32_t index, KVGP_LayerH* layerP) {
+  KVHOST_ENTER("Layer.GetCompLayerByIndex");
+  if (!layerP) KVHOST_REFUSE("Layer.GetCompLayerByIndex", KVGP_Err_BAD_PARAMETER);
+  Item* item = CompItemOf(comp);
+  if (!item) KVHOST_REFUSE("Layer.GetCompLayerByIndex", KVGP_Err_BAD_HANDLE);
+  const auto& layers = item->comp->layers;
+  if (index < 0 || static_cast<std::size_t>(index) >= layers.size())
+    KVHOST_REFUSE("Layer.GetCompLayerByIndex", KVGP_Err_BAD_PARAMETER);
+  *layerP = LayerHandle(layers[layers.size() - 1 - static_cast<std::size_t>(index)]);
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetActiveLayer(KVGP_LayerH* layerP) {
+  KVHOST_ENTER("Layer.GetActiveLayer");
+  if (!layerP) KVHOST_REFUSE("Layer.GetActiveLayer", KVGP_Err_BAD_PARAMETER);
+  *layerP = nullptr;  // the reference host has no timeline panel with a focus
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetLayerIndex(KVGP_LayerH layer, int32_t* indexP) {
+  KVHOST_ENTER("Layer.GetLayerIndex");
+  if (!indexP) KVHOST_REFUSE("Layer.GetLayerIndex", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerIndex", layer, l);
+  *indexP = Current()->LayerIndex(*l);
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetLayerSourceItem(KVGP_LayerH layer, KVGP_ItemH* itemP) {
+  KVHOST_ENTER("Layer.GetLayerSourceItem");
+  if (!itemP) KVHOST_REFUSE("Layer.GetLayerSourceItem", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerSourceItem", layer, l);
+  *itemP = l->sourceID > 0 && Current()->FindItem(l->sourceID) ? ItemHandle(l->sourceID) : nullptr;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetLayerSourceItemID(KVGP_LayerH layer, int32_t* idP) {
+  KVHOST_ENTER("Layer.GetLayerSourceItemID");
+  if (!idP) KVHOST_REFUSE("Layer.GetLayerSourceItemID", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerSourceItemID", layer, l);
+  *idP = l->sourceID;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetLayerParentComp(KVGP_LayerH layer, KVGP_CompH* compP) {
+  KVHOST_ENTER("Layer.GetLayerParentComp");
+  if (!compP) KVHOST_REFUSE("Layer.GetLayerParentComp", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerParentComp", layer, l);
+  *compP = CompHandle(l->compID);
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetLayerName(KVGP_PluginID, KVGP_LayerH layer, KVGP_MemHandle* nameHP, KVGP_MemHandle* sourceNameHP) {
+  KVHOST_ENTER("Layer.GetLayerName");
+  LAYER_OR_REFUSE("Layer.GetLayerName", layer, l);
+  if (nameHP) *nameHP = NewTextHandle(l->name);
+  if (sourceNameHP) {
+    const Item* source = Current()->FindItem(l->sourceID);
+    *sourceNameHP = NewTextHandle(source && l->sourceID > 0 ? source->name : std::u16string());
+  }
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err SetLayerName(KVGP_LayerH layer, const KVGP_UTF16Char* nameZ) {
+  KVHOST_ENTER("Layer.SetLayerName");
+  if (!nameZ) KVHOST_REFUSE("Layer.SetLayerName", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.SetLayerName", layer, l);
+  l->name = ReadUTF16(nameZ);
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetLayerFlags(KVGP_LayerH layer, KVGP_LayerFlags* flagsP) {
+  KVHOST_ENTER("Layer.GetLayerFlags");
+  if (!flagsP) KVHOST_REFUSE("Layer.GetLayerFlags", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerFlags", layer, l);
+  *flagsP = l->flags;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err SetLayerFlag(KVGP_LayerH layer, KVGP_LayerFlags flag, KVGP_Boolean value) {
+  KVHOST_ENTER("Layer.SetLayerFlag");
+  LAYER_OR_REFUSE("Layer.SetLayerFlag", layer, l);
+  // One flag bit at a time.
+  if (flag == 0 || (flag & (flag - 1)) != 0) KVHOST_REFUSE("Layer.SetLayerFlag", KVGP_Err_BAD_PARAMETER);
+  l->flags = value ? (l->flags | flag) : (l->flags & ~flag);
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err Answer(const char* proc, const std::optional<KVGP_Time>& t, KVGP_Time* out) {
+  if (!t) return Refuse(proc, KVGP_Err_BAD_PARAMETER);
+  *out = *t;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetLayerInPoint(KVGP_LayerH layer, KVGP_TimeMode timeMode, KVGP_Time* inPointP) {
+  KVHOST_ENTER("Layer.GetLayerInPoint");
+  if (!inPointP) KVHOST_REFUSE("Layer.GetLayerInPoint", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerInPoint", layer, l);
+  if (timeMode != KVGP_TimeMode_COMP) {
+    *inPointP = l->inPoint;
+    return KVGP_Err_NONE;
+  }
+  // A reversed layer starts in the composition where its last frame lands.
+  std::optional<KVGP_Time> start = l->stretch.num < 0 ? Add(l->inPoint, l->duration) : l->inPoint;
+  return Answer("Layer.GetLayerInPoint", start ? LayerToCompTime(*l, *start) : start, inPointP);
+}
+
+KVGP_Err GetLayerDuration(KVGP_LayerH layer, KVGP_TimeMode timeMode, KVGP_Time* durationP) {
+  KVHOST_ENTER("Layer.GetLayerDuration");
+  if (!durationP) KVHOST_REFUSE("Layer.GetLayerDuration", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerDuration", layer, l);
+  if (timeMode != KVGP_TimeMode_COMP) {
+    *durationP = l->duration;
+    return KVGP_Err_NONE;
+  }
+  return Answer("Layer.GetLayerDuration", Scale(l->duration, AbsNum(*l), l->stretch.den), durationP);
+}
+
+KVGP_Err GetLayerOffset(KVGP_LayerH layer, KVGP_Time* offsetP) {
+  KVHOST_ENTER("Layer.GetLayerOffset");
+  if (!offsetP) KVHOST_REFUSE("Layer.GetLayerOffset", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerOffset", layer, l);
+  *offsetP = l->offset;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err SetLayerOffset(KVGP_LayerH layer, const KVGP_Time* offsetP) {
+  KVHOST_ENTER("Layer.SetLayerOffset");
+  if (!ValidTime(offsetP)) KVHOST_REFUSE("Layer.SetLayerOffset", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.SetLayerOffset", layer, l);
+  l->offset = *offsetP;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err SetLayerInPointAndDuration(KVGP_LayerH layer, KVGP_TimeMode timeMode, const KVGP_Time* inPointP,
+                                    const KVGP_Time* durationP) {
+  KVHOST_ENTER("Layer.SetLayerInPointAndDuration");
+  if (!ValidTime(inPointP) || !ValidTime(durationP) || durationP->value < 0)
+    KVHOST_REFUSE("Layer.SetLayerInPointAndDuration", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.SetLayerInPointAndDuration", layer, l);
+  if (timeMode != KVGP_TimeMode_COMP) {
+    l->inPoint = *inPointP;
+    l->duration = *durationP;
+    return KVGP_Err_NONE;
+  }
+  const auto duration = Scale(*durationP, l->stretch.den, AbsNum(*l));
+  const auto edge = CompToLayerTime(*l, *inPointP);  // the layer time at the composition in-point
+  std::optional<KVGP_Time> in = edge;
+  if (edge && duration && l->stretch.num < 0) in = Sub(*edge, *duration);
+  if (!duration || !in) KVHOST_REFUSE("Layer.SetLayerInPointAndDuration", KVGP_Err_BAD_PARAMETER);
+  l->inPoint = *in;
+  l->duration = *duration;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err ConvertLayerToCompTime(KVGP_LayerH layer, const KVGP_Time* layerTimeP, KVGP_Time* compTimeP) {
+  KVHOST_ENTER("Layer.ConvertLayerToCompTime");
+  if (!ValidTime(layerTimeP) || !compTimeP) KVHOST_REFUSE("Layer.ConvertLayerToCompTime", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.ConvertLayerToCompTime", layer, l);
+  return Answer("Layer.ConvertLayerToCompTime", LayerToCompTime(*l, *layerTimeP), compTimeP);
+}
+
+KVGP_Err GetLayerStretch(KVGP_LayerH layer, KVGP_Ratio* stretchP) {
+  KVHOST_ENTER("Layer.GetLayerStretch");
+  if (!stretchP) KVHOST_REFUSE("Layer.GetLayerStretch", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerStretch", layer, l);
+  *stretchP = l->stretch;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err SetLayerStretch(KVGP_LayerH layer, const KVGP_Ratio* stretchP) {
+  KVHOST_ENTER("Layer.SetLayerStretch");
+  // A stretch of zero (or with no denominator) has no layer time.
+  if (!stretchP || stretchP->num == 0 || stretchP->den == 0) KVHOST_REFUSE("Layer.SetLayerStretch", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.SetLayerStretch", layer, l);
+  l->stretch = *stretchP;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetLayerTransferMode(KVGP_LayerH layer, KVGP_TransferMode* modeP) {
+  KVHOST_ENTER("Layer.GetLayerTransferMode");
+  if (!modeP) KVHOST_REFUSE("Layer.GetLayerTransferMode", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerTransferMode", layer, l);
+  *modeP = l->transferMode;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err SetLayerTransferMode(KVGP_LayerH layer, const KVGP_TransferMode* modeP) {
+  KVHOST_ENTER("Layer.SetLayerTransferMode");
+  if (!modeP || modeP->track_matte < 0 || modeP->track_matte > 4)
+    KVHOST_REFUSE("Layer.SetLayerTransferMode", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.SetLayerTransferMode", layer, l);
+  l->transferMode = *modeP;
+  return KVGP_Err_NONE;
+}
+
+// Whether comp (an item id) is item or uses item anywhere below it.
+bool Contains(const Project& p, int32_t compID, int32_t itemID, int depth = 0) {
+  if (compID == itemID) return true;
+  if (depth > 1000) return true;  // treat absurd nesting as a cycle
+  const Item* c = p.FindItem(compID);
+  if (!c || !c->comp) return false;
+  for (int32_t lid : c->comp->layers) {
+    const Layer* l = p.FindLayer(lid);
+    const Item* s = p.FindItem(l->sourceID);
+    if (l->sourceID > 0 && s && s->comp && Contains(p, l->sourceID, itemID, depth + 1)) return true;
+  }
+  return false;
+}
+
+bool CanAdd(const Project& p, const Item* item, const Item* compItem) {
+  if (!item || !compItem || item->type == KVGP_ItemType_FOLDER) return false;
+  // A composition cannot hold itself, directly or through the compositions in it.
+  return !(item->comp && Contains(p, item->id, compItem->id));
+}
+
+KVGP_Err IsAddLayerValid(KVGP_ItemH item, KVGP_CompH comp, KVGP_Boolean* validP) {
+  KVHOST_ENTER("Layer.IsAddLayerValid");
+  if (!validP) KVHOST_REFUSE("Layer.IsAddLayerValid", KVGP_Err_BAD_PARAMETER);
+  Item* it = ItemOf(item);
+  Item* c = CompItemOf(comp);
+  if (!it || !c) KVHOST_REFUSE("Layer.IsAddLayerValid", KVGP_Err_BAD_HANDLE);
+  *validP = CanAdd(*Current(), it, c) ? 1 : 0;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err AddLayer(KVGP_ItemH item, KVGP_CompH comp, KVGP_LayerH* layerP) {
+  KVHOST_ENTER("Layer.AddLayer");
+  if (!layerP) KVHOST_REFUSE("Layer.AddLayer", KVGP_Err_BAD_PARAMETER);
+  *layerP = nullptr;
+  Item* it = ItemOf(item);
+  Item* c = CompItemOf(comp);
+  if (!it || !c) KVHOST_REFUSE("Layer.AddLayer", KVGP_Err_BAD_HANDLE);
+  if (!CanAdd(*Current(), it, c)) KVHOST_REFUSE("Layer.AddLayer", KVGP_Err_BAD_PARAMETER);
+  *layerP = LayerHandle(CreateLayer(*Current(), c->id, LayerKind::kAV, it->id).id);
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err DeleteLayer(KVGP_LayerH layer) {
+  KVHOST_ENTER("Layer.DeleteLayer");
+  LAYER_OR_REFUSE("Layer.DeleteLayer", layer, l);
+  Current()->DeleteLayer(l->id);
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err IsLayerAudioOn(KVGP_LayerH layer, KVGP_Boolean* audioOnP) {
+  KVHOST_ENTER("Layer.IsLayerAudioOn");
+  if (!audioOnP) KVHOST_REFUSE("Layer.IsLayerAudioOn", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.IsLayerAudioOn", layer, l);
+  *audioOnP = (l->flags & KVGP_LayerFlag_AUDIO_ACTIVE) && l->streams.count(KVGP_LayerStream_AUDIO) ? 1 : 0;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err GetLayerParent(KVGP_LayerH layer, KVGP_LayerH* parentP) {
+  KVHOST_ENTER("Layer.GetLayerParent");
+  if (!parentP) KVHOST_REFUSE("Layer.GetLayerParent", KVGP_Err_BAD_PARAMETER);
+  LAYER_OR_REFUSE("Layer.GetLayerParent", layer, l);
+  *parentP = l->parentID > 0 && Current()->FindLayer(l->parentID) ? LayerHandle(l->parentID) : nullptr;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err SetLayerParent(KVGP_LayerH layer, KVGP_LayerH parent) {
+  KVHOST_ENTER("Layer.SetLayerParent");
+  LAYER_OR_REFUSE("Layer.SetLayerParent", layer, l);
+  if (!parent) {
+    l->parentID = 0;
+    return KVGP_Err_NONE;
+  }
+  Layer* p = LayerOf(parent);
+  if (!p) KVHOST_REFUSE("Layer.SetLayerParent", KVGP_Err_BAD_HANDLE);
+  if (p->compID != l->compID) KVHOST_REFUSE("Layer.SetLayerParent", KVGP_Err_BAD_PARAMETER);
+  // No layer may become its own ancestor.
+  for (const Layer* at = p; at; at = at->parentID > 0 ? Current()->FindLayer(at->parentID) : nullptr)
+    if (at->id == l->id) KVHOST_REFUSE("Layer.SetLayerParent", KVGP_Err_BAD_PARAMETER);
+  l->parentID = p->id;
+  return KVGP_Err_NONE;
+}
+
+const KVGP_LayerSuite10 kSuite = {GetCompNumLayers,     GetCompLayerByIndex,    GetActiveLayer,
+                                  GetLayerIndex,        GetLayerSourceItem,     GetLayerSourceItemID,
+                                  GetLayerParentComp,   GetLayerName,           SetLayerName,
+                                  GetLayerFlags,        SetLayerFlag,           GetLayerInPoint,
+                                  GetLayerDuration,     GetLayerOffset,         SetLayerOffset,
+                                  SetLayerInPointAndDuration, ConvertLayerToCompTime, GetLayerStretch,
+                                  SetLayerStretch,      GetLayerTransferMode,   SetLayerTransferMode,
+                                  IsAddLayerValid,      AddLayer,               DeleteLayer,
+                                  IsLayerAudioOn,       GetLayerParent,         SetLayerParent};
 const kvhost::SuiteRegistration kRegistration(kKVGPLayerSuite, kKVGPLayerSuiteVersion10, &kSuite);
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// The host project as JSON, written and read losslessly: every value the
+// project model holds comes back the same. The format is described in
+// docs/host-project-json.md.
+#include <iosfwd>
+#include <string>
+
+#include "kvhost/ProjectModel.h"
+
+namespace kvhost::model {
+
+/// The project as JSON text (two-space indented).
+std::string SaveProjectJson(const Project& project);
+/// Reads JSON text into a new open project, replacing the one open. A
+/// malformed text, or one that breaks a rule of the format, leaves no project
+/// changed and answers false with a message in *error.
+bool LoadProjectJson(const std::string& text, std::string* error);
+
+/// The same through files (UTF-8 paths).
+bool SaveProjectFile(const Project& project, const std::string& path, std::string* error);
+bool LoadProjectFile(const std::string& path, std::string* error);
+
+/// A readable outline: folders, footage and compositions in walk order, each
+/// composition's layers from the top with their times.
+void PrintOutline(const Project& project, std::ostream& out);
+
+}  // namespace kvhost::model

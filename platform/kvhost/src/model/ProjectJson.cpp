@@ -1,0 +1,1017 @@
+// The host project as JSON: a writer that keeps every value of the model and
+// a reader that checks every value it takes from the outside (types, ranges,
+// ids, references, nesting) before it replaces the open project.
+#include "kvhost/ProjectJson.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "model/MediaDefaults.h"
+#include "qelcore/utility/TextConversion.h"
+
+namespace kvhost::model {
+namespace {
+
+using json = nlohmann::ordered_json;
+using qelcore::utility::UTF16ToUTF8;
+using qelcore::utility::UTF8ToUTF16;
+
+constexpr int kFormatVersion = 1;
+constexpr std::size_t kMaxText = std::size_t(256) << 20;
+constexpr int kMaxDepth = 64;
+constexpr int32_t kMaxItemID = 1 << 22;
+
+// ---------------------------------------------------------------- writing
+
+json Time(const KVGP_Time& t) { return json::array({t.value, t.scale}); }
+json Color(const KVGP_Color& c) { return json::array({c.alpha, c.red, c.green, c.blue}); }
+json Text(const std::u16string& s) { return UTF16ToUTF8(s); }
+
+json FourCC(KVGP_FourCC code) {
+  std::string s;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char c = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFF);
+    if (c < 0x20 || c > 0x7E) return code;
+    s.push_back(c);
+  }
+  return s;
+}
+
+const char* MarkerKey(int32_t kind) {
+  switch (kind) {
+    case KVGP_MarkerString_COMMENT: return "comment";
+    case KVGP_MarkerString_CHAPTER: return "chapter";
+    case KVGP_MarkerString_URL: return "url";
+    case KVGP_MarkerString_FRAME_TARGET: return "frameTarget";
+    case KVGP_MarkerString_CUE_POINT_NAME: return "cuePointName";
+    default: return nullptr;
+  }
+}
+
+json MarkerJson(const MarkerData& m) {
+  json j = json::object();
+  for (const auto& [kind, text] : m.strings)
+    if (const char* key = MarkerKey(kind)) j[key] = Text(text);
+  if (m.duration.value != 0 || m.duration.scale != 1) j["duration"] = Time(m.duration);
+  if (!m.flags.empty()) j["flags"] = m.flags;
+  if (!m.cuePoints.empty()) {
+    json cues = json::array();
+    for (const auto& [k, v] : m.cuePoints) cues.push_back(json::array({Text(k), Text(v)}));
+    j["cuePoints"] = cues;
+  }
+  return j;
+}
+
+json OutlineJson(const OutlineData& o) {
+  json vertices = json::array();
+  for (const KVGP_MaskVertex& v : o.vertices)
+    vertices.push_back(json::array({v.x, v.y, v.tan_in_x, v.tan_in_y, v.tan_out_x, v.tan_out_y}));
+  return json{{"open", o.open}, {"vertices", vertices}};
+}
+
+json ValueJson(const StreamSpec& spec, const Value& v) {
+  switch (spec.type) {
+    case StreamType::kOneD: return v.v[0];
+    case StreamType::kTwoD:
+    case StreamType::kTwoDSpatial: return json::array({v.v[0], v.v[1]});
+    case StreamType::kThreeD:
+    case StreamType::kThreeDSpatial: return json::array({v.v[0], v.v[1], v.v[2]});
+    case StreamType::kColor: return json::array({v.v[0], v.v[1], v.v[2], v.v[3]});
+    case StreamType::kMarker: return MarkerJson(v.Marker());
+    case StreamType::kMask: return OutlineJson(v.Outline());
+    case StreamType::kTextDocument: return Text(v.Text());
+    case StreamType::kLayerID:
+    case StreamType::kMaskID: return v.id;
+    default: return nullptr;
+  }
+}
+
+int32_t DefaultInterpolation(const StreamSpec& spec) {
+  return (spec.validInterpolations & KVGP_InterpMask_LINEAR) ? KVGP_Interp_LINEAR : KVGP_Interp_HOLD;
+}
+
+bool DefaultEase(const KVGP_KeyframeEase& e) { return e.speed == 0.0 && e.influence == 1.0 / 3.0; }
+
+json KeyframeJson(const StreamSpec& spec, const Keyframe& k) {
+  json j{{"time", Time(k.time)}, {"value", ValueJson(spec, k.value)}};
+  const int32_t def = DefaultInterpolation(spec);
+  if (k.inInterpolation != def || k.outInterpolation != def)
+    j["interpolation"] = json::array({k.inInterpolation, k.outInterpolation});
+  bool eased = false;
+  for (int i = 0; i < 3; ++i) eased = eased || !DefaultEase(k.easeIn[i]) || !DefaultEase(k.easeOut[i]);
+  if (eased) {
+    json in = json::array(), out = json::array();
+    for (int i = 0; i < 3; ++i) {
+      in.push_back(json::array({k.easeIn[i].speed, k.easeIn[i].influence}));
+      out.push_back(json::array({k.easeOut[i].speed, k.easeOut[i].influence}));
+    }
+    j["easeIn"] = in;
+    j["easeOut"] = out;
+  }
+  const std::array<double, 3> zero{};
+  if (k.tangentIn != zero) j["tangentIn"] = k.tangentIn;
+  if (k.tangentOut != zero) j["tangentOut"] = k.tangentOut;
+  if (k.flags) j["flags"] = k.flags;
+  return j;
+}
+
+json KeyframesJson(const Stream& s) {
+  json list = json::array();
+  for (const Keyframe& k : s.keyframes) list.push_back(KeyframeJson(*s.spec, k));
+  return list;
+}
+
+json StreamJson(const char* key, int32_t kind, const Stream& s) {
+  json j{{key, kind}, {"value", ValueJson(*s.spec, s.value)}};
+  if (s.expressionOn || !s.expression.empty()) j["expression"] = json{{"on", s.expressionOn}, {"text", s.expression}};
+  if (!s.keyframes.empty()) j["keyframes"] = KeyframesJson(s);
+  return j;
+}
+
+json FootageJson(const Footage& f) {
+  static const char* kKinds[] = {"file", "placeholder", "solid"};
+  const KVGP_FootageInterp& in = f.interp;
+  json j{{"kind", kKinds[static_cast<int>(f.kind)]},
+         {"signature", FourCC(f.signature)},
+         {"path", Text(f.path)},
+         {"width", f.width},
+         {"height", f.height},
+         {"duration", Time(f.duration)},
+         {"hasVideo", f.hasVideo},
+         {"hasAudio", f.hasAudio},
+         {"still", f.still}};
+  if (!f.placeholderName.empty()) j["placeholderName"] = f.placeholderName;
+  if (f.platform) j["platform"] = f.platform;
+  if (f.fileType) j["fileType"] = FourCC(f.fileType);
+  if (f.kind == FootageKind::kSolid) j["color"] = Color(f.color);
+  j["sound"] = json{{"sampleRate", f.sound.sample_rate},
+                    {"encoding", f.sound.encoding},
+                    {"bytesPerSample", f.sound.bytes_per_sample},
+                    {"channels", f.sound.num_channels},
+                    {"reserved", f.sound.reserved}};
+  j["interpretation"] = json{{"fieldOrder", in.interlace_field_order},
+                             {"alphaMode", in.alpha_mode},
+                             {"pixelAspectRatio", json::array({in.pixel_aspect_ratio.num, in.pixel_aspect_ratio.den})},
+                             {"loops", in.loops},
+                             {"hasConformRate", in.has_conform_rate != 0},
+                             {"nativeFps", in.native_fps},
+                             {"conformFps", in.conform_fps},
+                             {"depth", in.depth},
+                             {"motionDetect", in.motion_detect}};
+  j["layerKey"] = json{{"id", f.layerKey.layer_id},
+                       {"index", f.layerKey.layer_index},
+                       {"name", std::string(f.layerKey.name)},
+                       {"drawStyle", f.layerKey.layer_draw_style}};
+  j["sequenceOptions"] = json{{"allInFolder", f.sequenceOptions.all_in_folder != 0},
+                              {"forceAlphabetical", f.sequenceOptions.force_alphabetical != 0},
+                              {"startFrame", f.sequenceOptions.start_frame},
+                              {"endFrame", f.sequenceOptions.end_frame}};
+  return j;
+}
+
+const char* LayerKindName(LayerKind k) {
+  switch (k) {
+    case LayerKind::kText: return "text";
+    case LayerKind::kBoxText: return "boxText";
+    case LayerKind::kShape: return "shape";
+    default: return "av";
+  }
+}
+
+json LayerJson(const Layer& l) {
+  json j{{"id", l.id},
+         {"name", Text(l.name)},
+         {"kind", LayerKindName(l.kind)},
+         {"source", l.sourceID > 0 ? json(l.sourceID) : json(nullptr)},
+         {"flags", l.flags},
+         {"inPoint", Time(l.inPoint)},
+         {"duration", Time(l.duration)},
+         {"offset", Time(l.offset)},
+         {"stretch", json::array({l.stretch.num, l.stretch.den})},
+         {"transferMode",
+          json{{"mode", l.transferMode.mode}, {"flags", l.transferMode.flags}, {"trackMatte", l.transferMode.track_matte}}},
+         {"parent", l.parentID > 0 ? json(l.parentID) : json(nullptr)}};
+  if (l.selected) j["selected"] = true;
+  if (l.kind == LayerKind::kBoxText) j["boxSize"] = json::array({l.boxWidth, l.boxHeight});
+  json streams = json::array();
+  for (const auto& [kind, s] : l.streams) {
+    if (kind == KVGP_LayerStream_MARKER) {
+      if (s.value != s.spec->defaultValue || s.expressionOn || !s.expression.empty()) {
+        json m = StreamJson("kind", kind, s);
+        m.erase("keyframes");
+        streams.push_back(m);
+      }
+      continue;
+    }
+    streams.push_back(StreamJson("kind", kind, s));
+  }
+  j["streams"] = streams;
+  if (!l.effects.empty()) {
+    json effects = json::array();
+    for (const EffectInstance& e : l.effects) {
+      const InstalledEffect* installed = FindInstalledEffectByKey(e.key);
+      json params = json::array();
+      for (std::size_t i = 0; i < e.params.size(); ++i)
+        params.push_back(StreamJson("index", static_cast<int32_t>(i), e.params[i]));
+      json je{{"id", e.id}, {"matchName", installed ? installed->matchName : std::string()}, {"flags", e.flags},
+              {"params", params}};
+      if (!e.maskIDs.empty()) je["masks"] = e.maskIDs;
+      effects.push_back(je);
+    }
+    j["effects"] = effects;
+  }
+  if (!l.masks.empty()) {
+    json masks = json::array();
+    for (const Mask& m : l.masks) {
+      json streamList = json::array();
+      for (const auto& [kind, s] : m.streams) streamList.push_back(StreamJson("kind", kind, s));
+      masks.push_back(json{{"id", m.id}, {"mode", m.mode}, {"inverted", m.inverted}, {"streams", streamList}});
+    }
+    j["masks"] = masks;
+  }
+  int32_t maxMask = 0;
+  for (const Mask& m : l.masks) maxMask = std::max(maxMask, m.id);
+  if (l.nextMaskID != maxMask + 1) j["nextMaskId"] = l.nextMaskID;
+  const auto markers = l.streams.find(KVGP_LayerStream_MARKER);
+  if (markers != l.streams.end() && !markers->second.keyframes.empty()) j["markers"] = KeyframesJson(markers->second);
+  return j;
+}
+
+json ItemJson(const Project& p, const Item& item) {
+  static const std::map<KVGP_ItemType, const char*> kTypes = {
+      {KVGP_ItemType_FOLDER, "folder"}, {KVGP_ItemType_COMP, "composition"}, {KVGP_ItemType_FOOTAGE, "footage"}};
+  json j{{"id", item.id},
+         {"type", kTypes.at(item.type)},
+         {"name", Text(item.name)},
+         {"parent", item.parent > Project::kRootID ? json(item.parent) : json(nullptr)}};
+  if (!item.comment.empty()) j["comment"] = item.comment;
+  if (item.label) j["label"] = item.label;
+  if (item.selected) j["selected"] = true;
+  if (item.main) j["footage"] = FootageJson(*item.main);
+  if (item.proxy) j["proxy"] = FootageJson(*item.proxy);
+  if (item.useProxy) j["useProxy"] = true;
+  if (item.comp) {
+    const Comp& c = *item.comp;
+    j["width"] = c.width;
+    j["height"] = c.height;
+    j["pixelAspectRatio"] = json::array({c.pixelAspectRatio.num, c.pixelAspectRatio.den});
+    j["duration"] = Time(c.duration);
+    j["frameRate"] = c.frameRate;
+    j["frameDuration"] = Time(c.frameDuration);
+    j["backgroundColor"] = Color(c.background);
+    j["displayStartTime"] = Time(c.displayStart);
+    j["dropFrame"] = c.dropFrame;
+    j["workArea"] = json{{"start", Time(c.workAreaStart)}, {"duration", Time(c.workAreaDuration)}};
+    if (!c.markers.keyframes.empty()) j["markers"] = KeyframesJson(c.markers);
+    json layers = json::array();
+    for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) layers.push_back(LayerJson(*p.FindLayer(*it)));
+    j["layers"] = layers;
+  }
+  return j;
+}
+
+// ---------------------------------------------------------------- reading
+
+struct Bad : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Reader {
+public:
+  explicit Reader(std::string path) : mPath(std::move(path)) {}
+  [[noreturn]] void Fail(const std::string& what) const { throw Bad(mPath + ": " + what); }
+  Reader At(const std::string& key) const { return Reader(mPath + "." + key); }
+  Reader At(std::size_t i) const { return Reader(mPath + "[" + std::to_string(i) + "]"); }
+
+  const json& Member(const json& obj, const char* key) const {
+    if (!obj.is_object()) Fail("expected an object");
+    auto it = obj.find(key);
+    if (it == obj.end()) At(key).Fail("missing");
+    return *it;
+  }
+  const json* Optional(const json& obj, const char* key) const {
+    if (!obj.is_object()) Fail("expected an object");
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+  }
+  int64_t Int(const json& j, int64_t lo, int64_t hi) const {
+    if (!j.is_number_integer()) Fail("expected an integer");
+    int64_t v;
+    if (j.is_number_unsigned()) {
+      const uint64_t u = j.get<uint64_t>();
+      if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) Fail("integer out of range");
+      v = static_cast<int64_t>(u);
+    } else {
+      v = j.get<int64_t>();
+    }
+    if (v < lo || v > hi) Fail("integer out of range");
+    return v;
+  }
+  int32_t I32(const json& j) const {
+    return static_cast<int32_t>(Int(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  }
+  double Number(const json& j) const {
+    if (!j.is_number()) Fail("expected a number");
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) Fail("expected a finite number");
+    return d;
+  }
+  bool Bool(const json& j) const {
+    if (!j.is_boolean()) Fail("expected true or false");
+    return j.get<bool>();
+  }
+  std::string String(const json& j) const {
+    if (!j.is_string()) Fail("expected a text");
+    return j.get<std::string>();
+  }
+  std::u16string Text16(const json& j) const { return UTF8ToUTF16(String(j)); }
+  const json& Array(const json& j, std::size_t minSize = 0, std::size_t maxSize = SIZE_MAX) const {
+    if (!j.is_array()) Fail("expected an array");
+    if (j.size() < minSize || j.size() > maxSize) Fail("wrong number of entries");
+    return j;
+  }
+  KVGP_Time Time(const json& j) const {
+    Array(j, 2, 2);
+    const int32_t v = At(0).I32(j[0]);
+    const int64_t s = At(1).Int(j[1], 1, std::numeric_limits<uint32_t>::max());
+    return KVGP_Time{v, static_cast<uint32_t>(s)};
+  }
+  KVGP_Color Color(const json& j) const {
+    Array(j, 4, 4);
+    return KVGP_Color{At(0).Number(j[0]), At(1).Number(j[1]), At(2).Number(j[2]), At(3).Number(j[3])};
+  }
+  KVGP_FourCC FourCC(const json& j) const {
+    if (j.is_string()) {
+      const std::string s = j.get<std::string>();
+      if (s.size() != 4) Fail("expected four characters");
+      uint32_t v = 0;
+      for (char c : s) v = (v << 8) | static_cast<uint8_t>(c);
+      return static_cast<KVGP_FourCC>(v);
+    }
+    return I32(j);
+  }
+  // Helpers that read an optional member into out.
+  template <class F>
+  void If(const json& obj, const char* key, F read) const {
+    if (const json* m = Optional(obj, key)) read(At(key), *m);
+  }
+
+private:
+  std::string mPath;
+};
+
+void ReadMarker(const Reader& r, const json& j, MarkerData& m) {
+  if (!j.is_object()) r.Fail("expected a marker object");
+  for (int32_t kind = KVGP_MarkerString_COMMENT; kind <= KVGP_MarkerString_CUE_POINT_NAME; ++kind)
+    r.If(j, MarkerKey(kind), [&](const Reader& at, const json& v) { m.strings[kind] = at.Text16(v); });
+  r.If(j, "duration", [&](const Reader& at, const json& v) {
+    m.duration = at.Time(v);
+    if (m.duration.value < 0) at.Fail("a duration cannot be negative");
+  });
+  r.If(j, "flags", [&](const Reader& at, const json& v) {
+    at.Array(v);
+    for (std::size_t i = 0; i < v.size(); ++i) m.flags.insert(static_cast<int32_t>(at.At(i).Int(v[i], 0, 31)));
+  });
+  r.If(j, "cuePoints", [&](const Reader& at, const json& v) {
+    at.Array(v, 0, 1 << 16);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const Reader e = at.At(i);
+      e.Array(v[i], 2, 2);
+      m.cuePoints.emplace_back(e.At(0).Text16(v[i][0]), e.At(1).Text16(v[i][1]));
+    }
+  });
+}
+
+void ReadOutline(const Reader& r, const json& j, OutlineData& o) {
+  o.open = r.At("open").Bool(r.Member(j, "open"));
+  const json& vs = r.At("vertices").Array(r.Member(j, "vertices"), 0, 1 << 20);
+  for (std::size_t i = 0; i < vs.size(); ++i) {
+    const Reader e = r.At("vertices").At(i);
+    e.Array(vs[i], 6, 6);
+    double x[6];
+    for (std::size_t k = 0; k < 6; ++k) x[k] = e.At(k).Number(vs[i][k]);
+    o.vertices.push_back(KVGP_MaskVertex{x[0], x[1], x[2], x[3], x[4], x[5]});
+  }
+}
+
+Value ReadValue(const Reader& r, const StreamSpec& spec, const json& j) {
+  Value v;
+  auto numbers = [&](std::size_t n) {
+    r.Array(j, n, n);
+    for (std::size_t i = 0; i < n; ++i) v.v[i] = r.At(i).Number(j[i]);
+  };
+  switch (spec.type) {
+    case StreamType::kOneD: v.v[0] = r.Number(j); break;
+    case StreamType::kTwoD:
+    case StreamType::kTwoDSpatial: numbers(2); break;
+    case StreamType::kThreeD:
+    case StreamType::kThreeDSpatial: numbers(3); break;
+    case StreamType::kColor: numbers(4); break;
+    case StreamType::kMarker: ReadMarker(r, j, v.Ext().marker); break;
+    case StreamType::kMask: ReadOutline(r, j, v.Ext().outline); break;
+    case StreamType::kTextDocument: v.Ext().text = r.Text16(j); break;
+    case StreamType::kLayerID:
+    case StreamType::kMaskID: v.id = r.I32(j); break;
+    default:
+      if (!j.is_null()) r.Fail("this stream holds no value");
+      break;
+  }
+  return v;
+}
+
+void ReadEase(const Reader& r, const json& j, std::array<KVGP_KeyframeEase, 3>& eases) {
+  r.Array(j, 0, 3);
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const Reader e = r.At(i);
+    e.Array(j[i], 2, 2);
+    const double speed = e.At(0).Number(j[i][0]);
+    const double influence = e.At(1).Number(j[i][1]);
+    if (influence < 0.0 || influence > 1.0) e.At(1).Fail("an influence is a fraction from 0 to 1");
+    eases[i] = KVGP_KeyframeEase{speed, influence};
+  }
+}
+
+void ReadKeyframes(const Reader& r, const json& j, Stream& s) {
+  const StreamSpec& spec = *s.spec;
+  r.Array(j, 0, 1 << 24);
+  if (!j.empty() && !spec.canVary) r.Fail("this stream takes no keyframes");
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const Reader at = r.At(i);
+    const json& kj = j[i];
+    Keyframe k;
+    k.time = at.At("time").Time(at.Member(kj, "time"));
+    if (!s.keyframes.empty() && CompareTimes(s.keyframes.back().time, k.time) >= 0)
+      at.At("time").Fail("keyframes must be in increasing time order");
+    k.value = ReadValue(at.At("value"), spec, at.Member(kj, "value"));
+    k.inInterpolation = k.outInterpolation = DefaultInterpolation(spec);
+    at.If(kj, "interpolation", [&](const Reader& a, const json& v) {
+      a.Array(v, 2, 2);
+      k.inInterpolation = static_cast<int32_t>(a.At(0).Int(v[0], KVGP_Interp_LINEAR, KVGP_Interp_HOLD));
+      k.outInterpolation = static_cast<int32_t>(a.At(1).Int(v[1], KVGP_Interp_LINEAR, KVGP_Interp_HOLD));
+    });
+    at.If(kj, "easeIn", [&](const Reader& a, const json& v) { ReadEase(a, v, k.easeIn); });
+    at.If(kj, "easeOut", [&](const Reader& a, const json& v) { ReadEase(a, v, k.easeOut); });
+    auto tangent = [&](const Reader& a, const json& v, std::array<double, 3>& out) {
+      a.Array(v, 3, 3);
+      for (std::size_t d = 0; d < 3; ++d) out[d] = a.At(d).Number(v[d]);
+    };
+    at.If(kj, "tangentIn", [&](const Reader& a, const json& v) { tangent(a, v, k.tangentIn); });
+    at.If(kj, "tangentOut", [&](const Reader& a, const json& v) { tangent(a, v, k.tangentOut); });
+    at.If(kj, "flags", [&](const Reader& a, const json& v) { k.flags = static_cast<int32_t>(a.Int(v, 0, 15)); });
+    s.keyframes.push_back(std::move(k));
+  }
+}
+
+void ReadStreamBody(const Reader& r, const json& j, Stream& s) {
+  r.If(j, "value", [&](const Reader& at, const json& v) { s.value = ReadValue(at, *s.spec, v); });
+  r.If(j, "expression", [&](const Reader& at, const json& v) {
+    s.expressionOn = at.At("on").Bool(at.Member(v, "on"));
+    at.If(v, "text", [&](const Reader& t, const json& x) { s.expression = t.String(x); });
+  });
+  r.If(j, "keyframes", [&](const Reader& at, const json& v) { ReadKeyframes(at, v, s); });
+}
+
+void ReadFootage(const Reader& r, const json& j, Footage& f) {
+  const std::string kind = r.At("kind").String(r.Member(j, "kind"));
+  if (kind == "file")
+    FillFileFootage(f, r.At("path").Text16(r.Member(j, "path")));
+  else if (kind == "placeholder")
+    FillPlaceholderFootage(f, 1920, 1080, KVGP_Time{10, 1});
+  else if (kind == "solid")
+    FillSolidFootage(f, 1920, 1080, KVGP_Color{1.0, 0.0, 0.0, 0.0});
+  else
+    r.At("kind").Fail("unknown footage kind \"" + kind + "\"");
+  r.If(j, "signature", [&](const Reader& a, const json& v) { f.signature = a.FourCC(v); });
+  r.If(j, "path", [&](const Reader& a, const json& v) { f.path = a.Text16(v); });
+  r.If(j, "placeholderName", [&](const Reader& a, const json& v) { f.placeholderName = a.String(v); });
+  r.If(j, "platform", [&](const Reader& a, const json& v) { f.platform = a.I32(v); });
+  r.If(j, "fileType", [&](const Reader& a, const json& v) { f.fileType = a.FourCC(v); });
+  r.If(j, "width", [&](const Reader& a, const json& v) { f.width = static_cast<int32_t>(a.Int(v, 0, 30000)); });
+  r.If(j, "height", [&](const Reader& a, const json& v) { f.height = static_cast<int32_t>(a.Int(v, 0, 30000)); });
+  r.If(j, "duration", [&](const Reader& a, const json& v) {
+    f.duration = a.Time(v);
+    if (f.duration.value < 0) a.Fail("a duration cannot be negative");
+  });
+  r.If(j, "hasVideo", [&](const Reader& a, const json& v) { f.hasVideo = a.Bool(v); });
+  r.If(j, "hasAudio", [&](const Reader& a, const json& v) { f.hasAudio = a.Bool(v); });
+  r.If(j, "still", [&](const Reader& a, const json& v) { f.still = a.Bool(v); });
+  r.If(j, "color", [&](const Reader& a, const json& v) { f.color = a.Color(v); });
+  r.If(j, "sound", [&](const Reader& a, const json& v) {
+    a.If(v, "sampleRate", [&](const Reader& b, const json& x) {
+      f.sound.sample_rate = b.Number(x);
+      if (f.sound.sample_rate < 0.0) b.Fail("a sample rate cannot be negative");
+    });
+    a.If(v, "encoding", [&](const Reader& b, const json& x) { f.sound.encoding = b.I32(x); });
+    a.If(v, "bytesPerSample", [&](const Reader& b, const json& x) { f.sound.bytes_per_sample = b.I32(x); });
+    a.If(v, "channels", [&](const Reader& b, const json& x) { f.sound.num_channels = b.I32(x); });
+    a.If(v, "reserved", [&](const Reader& b, const json& x) { f.sound.reserved = b.I32(x); });
+  });
+  r.If(j, "interpretation", [&](const Reader& a, const json& v) {
+    KVGP_FootageInterp& in = f.interp;
+    a.If(v, "fieldOrder", [&](const Reader& b, const json& x) { in.interlace_field_order = b.I32(x); });
+    a.If(v, "alphaMode", [&](const Reader& b, const json& x) { in.alpha_mode = b.I32(x); });
+    a.If(v, "pixelAspectRatio", [&](const Reader& b, const json& x) {
+      b.Array(x, 2, 2);
+      in.pixel_aspect_ratio.num = static_cast<int32_t>(b.At(0).Int(x[0], 1, std::numeric_limits<int32_t>::max()));
+      in.pixel_aspect_ratio.den = static_cast<uint32_t>(b.At(1).Int(x[1], 1, std::numeric_limits<uint32_t>::max()));
+    });
+    a.If(v, "loops", [&](const Reader& b, const json& x) { in.loops = b.I32(x); });
+    a.If(v, "hasConformRate", [&](const Reader& b, const json& x) { in.has_conform_rate = b.Bool(x) ? 1 : 0; });
+    auto rate = [&](const Reader& b, const json& x, double& out) {
+      out = b.Number(x);
+      if (out < 0.0 || out > 1000.0) b.Fail("a frame rate is 0 to 1000 frames per second");
+    };
+    a.If(v, "nativeFps", [&](const Reader& b, const json& x) { rate(b, x, in.native_fps); });
+    a.If(v, "conformFps", [&](const Reader& b, const json& x) { rate(b, x, in.conform_fps); });
+    a.If(v, "depth", [&](const Reader& b, const json& x) { in.depth = b.I32(x); });
+    a.If(v, "motionDetect", [&](const Reader& b, const json& x) { in.motion_detect = b.I32(x); });
+  });
+  r.If(j, "layerKey", [&](const Reader& a, const json& v) {
+    a.If(v, "id", [&](const Reader& b, const json& x) { f.layerKey.layer_id = b.I32(x); });
+    a.If(v, "index", [&](const Reader& b, const json& x) { f.layerKey.layer_index = b.I32(x); });
+    a.If(v, "name", [&](const Reader& b, const json& x) {
+      const std::string name = b.String(x);
+      if (name.size() >= sizeof(f.layerKey.name)) b.Fail("a layer name has at most 255 bytes");
+      std::memcpy(f.layerKey.name, name.data(), name.size());
+    });
+    a.If(v, "drawStyle", [&](const Reader& b, const json& x) { f.layerKey.layer_draw_style = b.I32(x); });
+  });
+  r.If(j, "sequenceOptions", [&](const Reader& a, const json& v) {
+    a.If(v, "allInFolder", [&](const Reader& b, const json& x) { f.sequenceOptions.all_in_folder = b.Bool(x) ? 1 : 0; });
+    a.If(v, "forceAlphabetical",
+         [&](const Reader& b, const json& x) { f.sequenceOptions.force_alphabetical = b.Bool(x) ? 1 : 0; });
+    a.If(v, "startFrame", [&](const Reader& b, const json& x) { f.sequenceOptions.start_frame = b.I32(x); });
+    a.If(v, "endFrame", [&](const Reader& b, const json& x) { f.sequenceOptions.end_frame = b.I32(x); });
+  });
+  NormalizeRecords(f);
+}
+
+LayerKind ReadLayerKind(const Reader& r, const json& j) {
+  const std::string k = r.String(j);
+  if (k == "av") return LayerKind::kAV;
+  if (k == "text") return LayerKind::kText;
+  if (k == "boxText") return LayerKind::kBoxText;
+  if (k == "shape") return LayerKind::kShape;
+  r.Fail("unknown layer kind \"" + k + "\"");
+}
+
+struct PendingLayer {
+  Reader reader;
+  const json* j;
+  int32_t compID;
+};
+
+void ReadLayer(Project& p, const PendingLayer& pending, std::set<int32_t>& effectIDs) {
+  const Reader& r = pending.reader;
+  const json& j = *pending.j;
+  const int32_t id = static_cast<int32_t>(r.At("id").Int(r.Member(j, "id"), 1, std::numeric_limits<int32_t>::max()));
+  if (p.FindLayer(id)) r.At("id").Fail("layer id " + std::to_string(id) + " is used twice");
+  Layer& l = p.NewLayer(pending.compID, id);
+  l.kind = LayerKind::kAV;
+  r.If(j, "kind", [&](const Reader& a, const json& v) { l.kind = ReadLayerKind(a, v); });
+  r.If(j, "source", [&](const Reader& a, const json& v) {
+    if (v.is_null()) return;
+    l.sourceID = static_cast<int32_t>(a.Int(v, 1, kMaxItemID));
+    const Item* s = p.FindItem(l.sourceID);
+    if (!s || s->type == KVGP_ItemType_FOLDER) a.Fail("the source is not a footage item or composition");
+  });
+  r.If(j, "name", [&](const Reader& a, const json& v) { l.name = a.Text16(v); });
+  r.If(j, "flags", [&](const Reader& a, const json& v) { l.flags = a.I32(v); });
+  r.If(j, "inPoint", [&](const Reader& a, const json& v) { l.inPoint = a.Time(v); });
+  r.If(j, "duration", [&](const Reader& a, const json& v) {
+    l.duration = a.Time(v);
+    if (l.duration.value < 0) a.Fail("a duration cannot be negative");
+  });
+  r.If(j, "offset", [&](const Reader& a, const json& v) { l.offset = a.Time(v); });
+  r.If(j, "stretch", [&](const Reader& a, const json& v) {
+    a.Array(v, 2, 2);
+    l.stretch.num = a.At(0).I32(v[0]);
+    l.stretch.den = static_cast<uint32_t>(a.At(1).Int(v[1], 1, std::numeric_limits<uint32_t>::max()));
+    if (l.stretch.num == 0) a.Fail("a stretch cannot be zero");
+  });
+  r.If(j, "transferMode", [&](const Reader& a, const json& v) {
+    a.If(v, "mode", [&](const Reader& b, const json& x) { l.transferMode.mode = b.I32(x); });
+    a.If(v, "flags", [&](const Reader& b, const json& x) { l.transferMode.flags = b.I32(x); });
+    a.If(v, "trackMatte", [&](const Reader& b, const json& x) { l.transferMode.track_matte = static_cast<int32_t>(b.Int(x, 0, 4)); });
+  });
+  r.If(j, "selected", [&](const Reader& a, const json& v) { l.selected = a.Bool(v); });
+  r.If(j, "boxSize", [&](const Reader& a, const json& v) {
+    a.Array(v, 2, 2);
+    l.boxWidth = a.At(0).Number(v[0]);
+    l.boxHeight = a.At(1).Number(v[1]);
+  });
+  p.AddLayerStreams(l);
+  r.If(j, "streams", [&](const Reader& a, const json& v) {
+    a.Array(v);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const Reader s = a.At(i);
+      const int32_t kind = s.At("kind").I32(s.Member(v[i], "kind"));
+      auto it = l.streams.find(kind);
+      if (it == l.streams.end()) s.At("kind").Fail("this layer has no stream " + std::to_string(kind));
+      ReadStreamBody(s, v[i], it->second);
+    }
+  });
+  r.If(j, "markers", [&](const Reader& a, const json& v) {
+    auto it = l.streams.find(KVGP_LayerStream_MARKER);
+    ReadKeyframes(a, v, it->second);
+  });
+  r.If(j, "masks", [&](const Reader& a, const json& v) {
+    a.Array(v, 0, 1 << 16);
+    std::set<int32_t> ids;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const Reader mr = a.At(i);
+      Mask m;
+      m.id = static_cast<int32_t>(mr.At("id").Int(mr.Member(v[i], "id"), 1, std::numeric_limits<int32_t>::max() - 1));
+      if (!ids.insert(m.id).second) mr.At("id").Fail("mask id used twice");
+      mr.If(v[i], "mode", [&](const Reader& b, const json& x) { m.mode = static_cast<int32_t>(b.Int(x, 0, 6)); });
+      mr.If(v[i], "inverted", [&](const Reader& b, const json& x) { m.inverted = b.Bool(x); });
+      for (int32_t kind = KVGP_MaskStream_OUTLINE; kind <= KVGP_MaskStream_EXPANSION; ++kind) {
+        Stream& s = m.streams[kind];
+        s.spec = MaskStreamSpec(kind);
+        s.value = s.spec->defaultValue;
+      }
+      mr.If(v[i], "streams", [&](const Reader& b, const json& x) {
+        b.Array(x);
+        for (std::size_t k = 0; k < x.size(); ++k) {
+          const Reader s = b.At(k);
+          const int32_t kind = s.At("kind").I32(s.Member(x[k], "kind"));
+          auto it = m.streams.find(kind);
+          if (it == m.streams.end()) s.At("kind").Fail("a mask has no stream " + std::to_string(kind));
+          ReadStreamBody(s, x[k], it->second);
+        }
+      });
+      l.nextMaskID = std::max(l.nextMaskID, m.id + 1);
+      l.masks.push_back(std::move(m));
+    }
+  });
+  r.If(j, "nextMaskId", [&](const Reader& a, const json& v) {
+    l.nextMaskID = std::max(l.nextMaskID, static_cast<int32_t>(a.Int(v, 1, std::numeric_limits<int32_t>::max())));
+  });
+  r.If(j, "effects", [&](const Reader& a, const json& v) {
+    a.Array(v, 0, 1 << 16);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const Reader er = a.At(i);
+      const std::string matchName = er.At("matchName").String(er.Member(v[i], "matchName"));
+      const InstalledEffect* installed = FindInstalledEffectByMatchName(matchName);
+      if (!installed) er.At("matchName").Fail("no installed effect \"" + matchName + "\"");
+      EffectInstance e;
+      e.key = installed->key;
+      e.id = p.NewEffectID();
+      er.If(v[i], "id", [&](const Reader& b, const json& x) {
+        e.id = static_cast<int32_t>(b.Int(x, 1, std::numeric_limits<int32_t>::max() - 1));
+      });
+      if (!effectIDs.insert(e.id).second) er.At("id").Fail("effect id used twice");
+      p.NoteEffectID(e.id);
+      er.If(v[i], "flags", [&](const Reader& b, const json& x) { e.flags = b.I32(x); });
+      for (const EffectParamSpec& ps : installed->params) {
+        Stream s;
+        s.spec = &ps.stream;
+        s.value = ps.stream.defaultValue;
+        e.params.push_back(std::move(s));
+      }
+      er.If(v[i], "params", [&](const Reader& b, const json& x) {
+        b.Array(x);
+        for (std::size_t k = 0; k < x.size(); ++k) {
+          const Reader pr = b.At(k);
+          const int64_t index = pr.At("index").Int(pr.Member(x[k], "index"), 0, static_cast<int64_t>(e.params.size()) - 1);
+          ReadStreamBody(pr, x[k], e.params[static_cast<std::size_t>(index)]);
+        }
+      });
+      er.If(v[i], "masks", [&](const Reader& b, const json& x) {
+        b.Array(x, 0, 1 << 16);
+        for (std::size_t k = 0; k < x.size(); ++k) {
+          const int32_t maskID = b.At(k).I32(x[k]);
+          if (std::none_of(l.masks.begin(), l.masks.end(), [&](const Mask& m) { return m.id == maskID; }))
+            b.At(k).Fail("the layer has no mask " + std::to_string(maskID));
+          e.maskIDs.push_back(maskID);
+        }
+      });
+      l.effects.push_back(std::move(e));
+    }
+  });
+}
+
+// The depth of nested arrays and objects, found without parsing, so that a
+// hostile text cannot exhaust the stack of the parser or of the destructor.
+bool NestingWithin(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// Whether a composition holds itself through the compositions in it.
+bool HasCycle(const Project& p, int32_t compID, std::set<int32_t>& onPath, std::set<int32_t>& done) {
+  if (done.count(compID)) return false;
+  if (!onPath.insert(compID).second) return true;
+  const Item* item = p.FindItem(compID);
+  for (int32_t lid : item->comp->layers) {
+    const Layer* l = p.FindLayer(lid);
+    const Item* s = p.FindItem(l->sourceID);
+    if (l->sourceID > 0 && s && s->comp && HasCycle(p, s->id, onPath, done)) return true;
+  }
+  onPath.erase(compID);
+  done.insert(compID);
+  return false;
+}
+
+std::unique_ptr<Project> ReadProject(const json& root) {
+  const Reader r("project");
+  if (!root.is_object()) r.Fail("expected an object");
+  r.If(root, "version", [&](const Reader& a, const json& v) {
+    if (a.Int(v, 0, 1000) > kFormatVersion) a.Fail("a newer format than this host reads");
+  });
+  auto p = std::make_unique<Project>();
+  r.If(root, "name", [&](const Reader& a, const json& v) { p->name = a.String(v); });
+  r.If(root, "path", [&](const Reader& a, const json& v) { p->path = a.Text16(v); });
+  r.If(root, "bitDepth", [&](const Reader& a, const json& v) {
+    p->bitDepth = static_cast<int32_t>(a.Int(v, 8, 32));
+    if (p->bitDepth != 8 && p->bitDepth != 16 && p->bitDepth != 32) a.Fail("bits per channel are 8, 16 or 32");
+  });
+  r.If(root, "soundFormat", [&](const Reader& a, const json& v) {
+    a.If(v, "sampleRate", [&](const Reader& b, const json& x) {
+      p->soundFormat.sample_rate = b.Number(x);
+      if (p->soundFormat.sample_rate < 0.0) b.Fail("a sample rate cannot be negative");
+    });
+    a.If(v, "encoding", [&](const Reader& b, const json& x) { p->soundFormat.encoding = b.I32(x); });
+    a.If(v, "bytesPerSample", [&](const Reader& b, const json& x) { p->soundFormat.bytes_per_sample = b.I32(x); });
+    a.If(v, "channels", [&](const Reader& b, const json& x) { p->soundFormat.num_channels = b.I32(x); });
+    a.If(v, "reserved", [&](const Reader& b, const json& x) { p->soundFormat.reserved = b.I32(x); });
+  });
+  std::vector<PendingLayer> layers;
+  const Reader ir = r.At("items");
+  const json& items = ir.Array(r.Member(root, "items"), 0, kMaxItemID - 1);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Reader at = ir.At(i);
+    const json& j = items[i];
+    const int32_t id = static_cast<int32_t>(at.At("id").Int(at.Member(j, "id"), 1, kMaxItemID));
+    if (p->FindItem(id)) at.At("id").Fail("item id " + std::to_string(id) + " is used twice");
+    const std::string type = at.At("type").String(at.Member(j, "type"));
+    int32_t parent = Project::kRootID;
+    const json& pj = at.Member(j, "parent");
+    if (!pj.is_null()) {
+      parent = static_cast<int32_t>(at.At("parent").Int(pj, 1, kMaxItemID));
+      const Item* folder = p->FindItem(parent);
+      if (!folder || folder->type != KVGP_ItemType_FOLDER)
+        at.At("parent").Fail("the parent must be a folder listed before the item");
+    }
+    const std::u16string name = at.At("name").Text16(at.Member(j, "name"));
+    KVGP_ItemType t;
+    if (type == "folder")
+      t = KVGP_ItemType_FOLDER;
+    else if (type == "composition")
+      t = KVGP_ItemType_COMP;
+    else if (type == "footage")
+      t = KVGP_ItemType_FOOTAGE;
+    else
+      at.At("type").Fail("unknown item type \"" + type + "\"");
+    Item& item = p->NewItem(t, name, parent, id);
+    at.If(j, "comment", [&](const Reader& a, const json& v) { item.comment = a.String(v); });
+    at.If(j, "label", [&](const Reader& a, const json& v) { item.label = static_cast<int32_t>(a.Int(v, 0, 16)); });
+    at.If(j, "selected", [&](const Reader& a, const json& v) { item.selected = a.Bool(v); });
+    if (t == KVGP_ItemType_FOOTAGE) {
+      item.main = std::make_unique<Footage>();
+      ReadFootage(at.At("footage"), at.Member(j, "footage"), *item.main);
+      p->AttachFootage(*item.main);
+      at.If(j, "proxy", [&](const Reader& a, const json& v) {
+        item.proxy = std::make_unique<Footage>();
+        ReadFootage(a, v, *item.proxy);
+        p->AttachFootage(*item.proxy);
+      });
+      at.If(j, "useProxy", [&](const Reader& a, const json& v) {
+        item.useProxy = a.Bool(v);
+        if (item.useProxy && !item.proxy) a.Fail("no proxy to use");
+      });
+    }
+    if (t == KVGP_ItemType_COMP) {
+      item.comp = std::make_unique<Comp>();
+      Comp& c = *item.comp;
+      c.markers.spec = CompMarkerStreamSpec();
+      c.width = static_cast<int32_t>(at.At("width").Int(at.Member(j, "width"), 1, 30000));
+      c.height = static_cast<int32_t>(at.At("height").Int(at.Member(j, "height"), 1, 30000));
+      c.duration = at.At("duration").Time(at.Member(j, "duration"));
+      if (c.duration.value < 0) at.At("duration").Fail("a duration cannot be negative");
+      c.workAreaDuration = c.duration;
+      at.If(j, "pixelAspectRatio", [&](const Reader& a, const json& v) {
+        a.Array(v, 2, 2);
+        c.pixelAspectRatio.num = static_cast<int32_t>(a.At(0).Int(v[0], 1, std::numeric_limits<int32_t>::max()));
+        c.pixelAspectRatio.den = static_cast<uint32_t>(a.At(1).Int(v[1], 1, std::numeric_limits<uint32_t>::max()));
+      });
+      const json* fps = at.Optional(j, "frameRate");
+      const json* fd = at.Optional(j, "frameDuration");
+      if (!fps && !fd) at.Fail("a composition needs a frameRate or a frameDuration");
+      if (fd) {
+        c.frameDuration = at.At("frameDuration").Time(*fd);
+        if (c.frameDuration.value <= 0) at.At("frameDuration").Fail("a frame duration must be positive");
+        c.frameRate = double(c.frameDuration.scale) / double(c.frameDuration.value);
+      }
+      if (fps) {
+        c.frameRate = at.At("frameRate").Number(*fps);
+        if (c.frameRate <= 0.0 || c.frameRate > 999.0) at.At("frameRate").Fail("a frame rate is above 0 and at most 999");
+        if (!fd) {
+          const auto d = MakeTime(1000000, static_cast<__int128>(std::llround(c.frameRate * 1000000.0)), 0);
+          if (!d) at.At("frameRate").Fail("no frame duration for this rate");
+          c.frameDuration = *d;
+        }
+      }
+      at.If(j, "backgroundColor", [&](const Reader& a, const json& v) { c.background = a.Color(v); });
+      at.If(j, "displayStartTime", [&](const Reader& a, const json& v) { c.displayStart = a.Time(v); });
+      at.If(j, "dropFrame", [&](const Reader& a, const json& v) { c.dropFrame = a.Bool(v); });
+      at.If(j, "workArea", [&](const Reader& a, const json& v) {
+        c.workAreaStart = a.At("start").Time(a.Member(v, "start"));
+        c.workAreaDuration = a.At("duration").Time(a.Member(v, "duration"));
+      });
+      at.If(j, "markers", [&](const Reader& a, const json& v) { ReadKeyframes(a, v, c.markers); });
+      at.If(j, "layers", [&](const Reader& a, const json& v) {
+        a.Array(v, 0, 1 << 20);
+        // Listed top first; made bottom first so each new layer goes on top.
+        for (std::size_t k = v.size(); k-- > 0;) layers.push_back(PendingLayer{a.At(k), &v[k], id});
+      });
+    }
+  }
+  // Layers once every item exists, since sources may come later in the list.
+  std::set<int32_t> effectIDs;
+  for (const PendingLayer& pl : layers) ReadLayer(*p, pl, effectIDs);
+  for (const PendingLayer& pl : layers) {
+    const json* parent = pl.reader.Optional(*pl.j, "parent");
+    if (!parent || parent->is_null()) continue;
+    const Reader a = pl.reader.At("parent");
+    const int32_t pid = static_cast<int32_t>(a.Int(*parent, 1, std::numeric_limits<int32_t>::max()));
+    Layer* layer = p->FindLayer(static_cast<int32_t>(pl.j->at("id").get<int64_t>()));
+    const Layer* target = p->FindLayer(pid);
+    if (!target || target->compID != layer->compID || pid == layer->id)
+      a.Fail("the parent must be another layer of the same composition");
+    layer->parentID = pid;
+  }
+  for (const auto& [id, layer] : p->Layers()) {
+    std::set<int32_t> seen;
+    for (const Layer* at = layer.get(); at && at->parentID > 0; at = p->FindLayer(at->parentID))
+      if (!seen.insert(at->id).second) r.Fail("layer " + std::to_string(id) + " is its own ancestor");
+  }
+  std::set<int32_t> done;
+  for (int32_t id = p->FirstItem(); id >= 0; id = p->NextItem(id)) {
+    std::set<int32_t> onPath;
+    const Item* item = p->FindItem(id);
+    if (item->comp && HasCycle(*p, id, onPath, done))
+      r.Fail("composition " + std::to_string(id) + " holds itself");
+  }
+  r.If(root, "activeItem", [&](const Reader& a, const json& v) {
+    if (v.is_null()) return;
+    p->activeItem = static_cast<int32_t>(a.Int(v, 1, kMaxItemID));
+    if (!p->FindItem(p->activeItem)) a.Fail("no such item");
+  });
+  return p;
+}
+
+// ---------------------------------------------------------------- outline
+
+std::string Seconds(const KVGP_Time& t) {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(3) << (t.scale ? double(t.value) / double(t.scale) : 0.0) << " s";
+  return s.str();
+}
+
+void PrintItem(const Project& p, const Item& item, int depth, std::ostream& out) {
+  const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+  const std::string name = UTF16ToUTF8(item.name);
+  if (item.type == KVGP_ItemType_FOLDER) {
+    out << indent << "folder \"" << name << "\" (id " << item.id << ")\n";
+  } else if (item.main) {
+    const Footage& f = *item.main;
+    static const char* kKinds[] = {"file", "placeholder", "solid"};
+    out << indent << "footage \"" << name << "\" (id " << item.id << "): " << kKinds[static_cast<int>(f.kind)] << ", "
+        << f.width << "x" << f.height << ", " << Seconds(f.duration);
+    if (!f.path.empty()) out << ", \"" << UTF16ToUTF8(f.path) << "\"";
+    if (f.hasAudio) out << ", audio " << f.sound.sample_rate << " Hz";
+    if (item.proxy) out << ", proxy" << (item.useProxy ? " in use" : "");
+    out << "\n";
+  } else if (item.comp) {
+    const Comp& c = *item.comp;
+    out << indent << "composition \"" << name << "\" (id " << item.id << "): " << c.width << "x" << c.height << ", "
+        << c.frameRate << " fps, " << Seconds(c.duration) << ", " << c.layers.size() << " layers";
+    if (!c.markers.keyframes.empty()) out << ", " << c.markers.keyframes.size() << " markers";
+    out << "\n";
+    int index = 1;
+    for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it, ++index) {
+      const Layer& l = *p.FindLayer(*it);
+      out << indent << "  " << index << ". \"" << UTF16ToUTF8(l.name) << "\" (layer " << l.id << ", "
+          << LayerKindName(l.kind);
+      if (l.sourceID > 0) out << ", source " << l.sourceID;
+      out << "): in " << Seconds(l.inPoint) << ", duration " << Seconds(l.duration) << ", offset "
+          << Seconds(l.offset);
+      if (l.stretch.num != 1 || l.stretch.den != 1) out << ", stretch " << l.stretch.num << "/" << l.stretch.den;
+      out << ", flags 0x" << std::hex << l.flags << std::dec << "\n";
+      std::vector<std::string> details;
+      for (const auto& [kind, s] : l.streams)
+        if (!s.keyframes.empty())
+          details.push_back(s.spec->name + " " + std::to_string(s.keyframes.size()) + " keyframes");
+      for (const EffectInstance& e : l.effects) {
+        const InstalledEffect* installed = FindInstalledEffectByKey(e.key);
+        details.push_back("effect \"" + (installed ? installed->matchName : std::string("?")) + "\"");
+      }
+      if (!l.masks.empty()) details.push_back(std::to_string(l.masks.size()) + " masks");
+      for (const std::string& d : details) out << indent << "     " << d << "\n";
+    }
+  }
+}
+
+}  // namespace
+
+std::string SaveProjectJson(const Project& project) {
+  json root{{"format", "kvhost project"},
+            {"version", kFormatVersion},
+            {"name", project.name},
+            {"path", Text(project.path)},
+            {"bitDepth", project.bitDepth},
+            {"soundFormat", json{{"sampleRate", project.soundFormat.sample_rate},
+                                 {"encoding", project.soundFormat.encoding},
+                                 {"bytesPerSample", project.soundFormat.bytes_per_sample},
+                                 {"channels", project.soundFormat.num_channels},
+                                 {"reserved", project.soundFormat.reserved}}},
+            {"activeItem", project.FindItem(project.activeItem) && project.activeItem > 0 ? json(project.activeItem)
+                                                                                         : json(nullptr)}};
+  json items = json::array();
+  for (int32_t id = project.NextItem(project.FirstItem()); id >= 0; id = project.NextItem(id))
+    items.push_back(ItemJson(project, *project.FindItem(id)));
+  root["items"] = items;
+  return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+bool LoadProjectJson(const std::string& text, std::string* error) {
+  try {
+    if (text.size() > kMaxText) throw Bad("the text is too large");
+    if (!NestingWithin(text, kMaxDepth)) throw Bad("the text nests deeper than " + std::to_string(kMaxDepth));
+    const json root = json::parse(text);
+    InstallProject(ReadProject(root));
+    return true;
+  } catch (const Bad& e) {
+    if (error) *error = e.what();
+  } catch (const json::exception& e) {
+    if (error) *error = std::string("malformed JSON: ") + e.what();
+  } catch (const std::bad_alloc&) {
+    if (error) *error = "out of memory";
+  }
+  return false;
+}
+
+bool SaveProjectFile(const Project& project, const std::string& path, std::string* error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  out << SaveProjectJson(project);
+  out.close();
+  if (!out) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool LoadProjectFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return LoadProjectJson(text.str(), error);
+}
+
+void PrintOutline(const Project& project, std::ostream& out) {
+  out << "project \"" << project.name << "\"";
+  if (!project.path.empty()) out << " (" << UTF16ToUTF8(project.path) << ")";
+  out << ", " << project.ItemCount() - 1 << " items\n";
+  for (int32_t id = project.NextItem(project.FirstItem()); id >= 0; id = project.NextItem(id)) {
+    const Item& item = *project.FindItem(id);
+    int depth = 1;
+    for (int32_t at = item.parent; at > Project::kRootID; at = project.FindItem(at)->parent) ++depth;
+    PrintItem(project, item, depth, out);
+  }
+}
+
+}  // namespace kvhost::model
