@@ -2,7 +2,11 @@
 
 #include "Plugin/ErrorReporter.h"
 #include "Plugin/Plugin.h"
+#include "import/ProjectImportSession.h"
+#include "kvinternal/FILE_OpenDialog.h"
 #include "kvinternal/PIN_Usage.h"
+#include "kvinternal/U_Strings.h"
+#include "qelcore/File.h"
 
 namespace Tandrel {
 namespace {
@@ -16,6 +20,48 @@ KVGP_Err Fail(const Plugin* plugin, HostErrorCode code, KVGP_Boolean* handled) {
   ReportError(plugin, code);
   if (handled) *handled = 1;
   return code;
+}
+
+constexpr const char* kImportUndoName = "$$$/KV/TandrelImport/ImportProjectUndo=Import Tandrel Project";
+constexpr const char* kProjectFileType = "$$$/KV/TandrelImport/TndlProjectType=Nuvlar Tandrel Project";
+constexpr const char* kImportDialogTitle = "$$$/KV/TandrelImport/ImportProjectTitle=Import Nuvlar Tandrel Project";
+// What is shown for a failure that is not a host error (a project the library
+// cannot read as it claims): "Error reading project file."
+constexpr HostErrorCode kErrorReadingProject = 3;
+
+// The folder an import goes into: the active item when it is a folder, else
+// the root folder of the first project.
+KVGP_ItemH ImportTargetFolder(const SuiteRegistry& registry) {
+  KVGP_ItemH active = nullptr;
+  Check(registry.ItemSuite()->GetActiveItem(&active));
+  if (active) {
+    KVGP_ItemType type = KVGP_ItemType_NONE;
+    Check(registry.ItemSuite()->GetItemType(active, &type));
+    if (type == KVGP_ItemType_FOLDER) return active;
+  }
+  KVGP_ProjectH project = nullptr;
+  Check(registry.ProjSuite()->GetProjectByIndex(0, &project));
+  KVGP_ItemH root = nullptr;
+  Check(registry.ProjSuite()->GetProjectRootFolder(project, &root));
+  return root;
+}
+
+void RunImportCommand(Plugin& plugin) {
+  SuiteRegistry& registry = plugin.GetSuiteRegistry();
+  qelui::dialogs::FileDialogFilterList filters{{U_ZStringToUTF16String(kProjectFileType), u"tdproj", u"tdproj"}};
+  void* parent = nullptr;
+  if (const KVGP_QELSuite1* qel = registry.QELSuite()) {
+    KVGP_QELMainWindow* window = nullptr;
+    if (qel->GetMainWindow(&window) == 0 && window) parent = window->interfaceNode;
+  }
+  uint64_t selectedFilter = 0;
+  std::vector<std::u16string> files;
+  const int32_t response = FILE_DoOpenDialog(parent, u"", U_ZStringToUTF16String(kImportDialogTitle), u"", u"", 0,
+                                             filters, &selectedFilter, files);
+  if (response != kFILE_OpenDialogChosen || files.empty() || !qelcore::File::Exists(files.front())) return;
+  ProjectImportSession session(plugin.GetPluginID(), &registry, ImportTargetFolder(registry),
+                               plugin.GetStringTableHandle());
+  session.LoadProject(files.front());
 }
 
 }  // namespace
@@ -36,17 +82,31 @@ KVGP_Err OnExportCommand(KVGP_GlobalRefcon global, KVGP_CommandRefcon, KVGP_Comm
 
 KVGP_Err OnImportCommand(KVGP_GlobalRefcon global, KVGP_CommandRefcon, KVGP_Command, int32_t, KVGP_Boolean,
                          KVGP_Boolean* handled) {
-  const auto* plugin = static_cast<const Plugin*>(global);
+  auto* plugin = static_cast<Plugin*>(global);
   if (handled) *handled = 0;
+  if (!plugin) return 0;
+  const KVGP_UtilitySuite7* utility = plugin->GetSuiteRegistry().UtilitySuite();
+  bool undoOpen = false;
+  // On a failure the undo group is closed first (its result not consulted), then the code is shown.
+  auto failWith = [&](HostErrorCode code) {
+    if (undoOpen && utility) utility->EndUndoGroup();
+    return Fail(plugin, code, handled);
+  };
   try {
     PIN_LantrelTrackFileFormatUsage("Importers", kUsageAction, kUsageFormat);
-    // The project import session is not part of this build.
-    throw kErrorNotAvailable;
+    if (!utility) throw kErrorMissingSuite;
+    Check(utility->StartUndoGroup(U_ZStringToMBString(kImportUndoName).c_str()));
+    undoOpen = true;
+    RunImportCommand(*plugin);
+    undoOpen = false;
+    Check(utility->EndUndoGroup());
   } catch (HostErrorCode code) {
-    return Fail(plugin, code, handled);
+    return failWith(code);
   } catch (...) {
-    return Fail(plugin, kErrorNotAvailable, handled);
+    return failWith(kErrorReadingProject);
   }
+  if (handled) *handled = 1;
+  return 0;
 }
 
 KVGP_Err OnUpdateMenu(KVGP_GlobalRefcon global, KVGP_UpdateMenuRefcon, int32_t) {

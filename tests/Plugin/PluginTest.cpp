@@ -193,12 +193,14 @@ TEST_F(PluginFixture, UpdateMenuIgnoresAFailingProjectCount) {
 TEST_F(PluginFixture, CommandHooksReportTheirUsageAndANonZeroCode) {
   ASSERT_EQ(Start(), 0);
   kvhost::internal::UsageEvents().clear();
-  for (KVGP_Command command : {Tandrel::GetExportCommandID(), Tandrel::GetImportCommandID()}) {
-    const auto [err, handled] = host().RunCommand(command);
-    EXPECT_NE(err, 0);
-    EXPECT_TRUE(handled);
-  }
-  EXPECT_EQ(Reports(), (std::vector<std::string>{"Unknown error.", "Unknown error."}));
+  const auto [exportErr, exportHandled] = host().RunCommand(Tandrel::GetExportCommandID());
+  EXPECT_NE(exportErr, 0);
+  EXPECT_TRUE(exportHandled);
+  // The import's open dialog is cancelled (the host has no answer scripted): nothing to report.
+  const auto [importErr, importHandled] = host().RunCommand(Tandrel::GetImportCommandID());
+  EXPECT_EQ(importErr, 0);
+  EXPECT_TRUE(importHandled);
+  EXPECT_EQ(Reports(), (std::vector<std::string>{"Unknown error."}));
   EXPECT_EQ(kvhost::internal::UsageEvents(),
             (std::vector<std::string>{"Exporters / Menu Command / Nuvlar Tandrel", "Importers / Menu Command / Nuvlar Tandrel"}));
 }
