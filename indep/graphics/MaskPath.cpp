@@ -1,43 +1,11 @@
 #include "graphics/MaskPath.h"
 
-#include <cstring>
+#include "graphics/PathBlob.h"
 
 namespace {
 
-std::uint32_t ReadU32(const std::uint8_t* bytes) {
-  return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-         std::uint32_t(bytes[3]) << 24;
-}
-
-float ReadF32(const std::uint8_t* bytes) {
-  const std::uint32_t word = ReadU32(bytes);
-  float value;
-  std::memcpy(&value, &word, sizeof(value));
-  return value;
-}
-
-void WriteU32(std::uint8_t* bytes, std::uint32_t word) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
-}
-
-void WriteF32(std::uint8_t* bytes, float value) {
-  std::uint32_t word;
-  std::memcpy(&word, &value, sizeof(word));
-  WriteU32(bytes, word);
-}
-
-// The seven fields shared by both blob forms: kind and the six coordinates.
-MaskVertex ReadVertexBody(const std::uint8_t* v) {
-  MaskVertex vertex;
-  vertex.kind = ReadU32(v);
-  vertex.x = ReadF32(v + 4);
-  vertex.y = ReadF32(v + 8);
-  vertex.inX = ReadF32(v + 12);
-  vertex.inY = ReadF32(v + 16);
-  vertex.outX = ReadF32(v + 20);
-  vertex.outY = ReadF32(v + 24);
-  return vertex;
-}
+using PathBlob::ReadU32;
+using PathBlob::WriteU32;
 
 constexpr std::size_t k2cinHeaderSize = 16;
 constexpr std::size_t k2cinVertexSize = 32;
@@ -90,8 +58,8 @@ bool MaskPath::FromBlob(const void* data, std::size_t size, MaskPath& path) {
   std::vector<MaskVertex> vertices(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     const std::uint8_t* v = bytes + k2cinHeaderSize + k2cinVertexSize * i;
-    MaskVertex vertex = ReadVertexBody(v);
-    vertex.flag = ReadU32(v + 28);
+    MaskVertex vertex = PathBlob::ReadVertexBody<MaskVertex>(v);
+    vertex.flag = ReadU32(v + PathBlob::kVertexBodySize);
     if (vertex.kind == 0) {
       vertex.inX = vertex.outX = vertex.x;
       vertex.inY = vertex.outY = vertex.y;
@@ -113,7 +81,7 @@ bool MaskPath::FromKcinBlob(const void* data, std::size_t size, MaskPath& path) 
     return false;
   std::vector<MaskVertex> vertices(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < vertices.size(); ++i) {
-    vertices[i] = ReadVertexBody(bytes + kKcinHeaderSize + kKcinVertexSize * i);
+    vertices[i] = PathBlob::ReadVertexBody<MaskVertex>(bytes + kKcinHeaderSize + kKcinVertexSize * i);
     vertices[i].flag = 1;
   }
   path.mClosure = closure;
@@ -135,14 +103,8 @@ void MaskPath::ToBlob(const MaskPath& path, std::vector<std::uint8_t>& blob) {
   for (std::size_t i = 0; i < count; ++i) {
     const MaskVertex& vertex = path.mVertices[i];
     std::uint8_t* v = blob.data() + k2cinHeaderSize + k2cinVertexSize * i;
-    WriteU32(v, vertex.kind);
-    WriteF32(v + 4, vertex.x);
-    WriteF32(v + 8, vertex.y);
-    WriteF32(v + 12, vertex.inX);
-    WriteF32(v + 16, vertex.inY);
-    WriteF32(v + 20, vertex.outX);
-    WriteF32(v + 24, vertex.outY);
-    WriteU32(v + 28, vertex.flag);
+    PathBlob::WriteVertexBody(v, vertex);
+    WriteU32(v + PathBlob::kVertexBodySize, vertex.flag);
   }
 }
 

@@ -1,37 +1,18 @@
 #include "graphics/ShapePath.h"
 
-#include <cstring>
 #include <limits>
 
 #include "graphics/CubicSegment.h"
+#include "graphics/PathBlob.h"
 
 namespace KLX {
 namespace {
 
+using PathBlob::ReadU32;
+using PathBlob::WriteU32;
+
 constexpr double kEllipseHandle = 0.5522847498308;
 constexpr double kNoSegmentDistance = 1e10;
-
-std::uint32_t ReadU32(const std::uint8_t* bytes) {
-  return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-         std::uint32_t(bytes[3]) << 24;
-}
-
-float ReadF32(const std::uint8_t* bytes) {
-  const std::uint32_t word = ReadU32(bytes);
-  float value;
-  std::memcpy(&value, &word, sizeof(value));
-  return value;
-}
-
-void WriteU32(std::uint8_t* bytes, std::uint32_t word) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
-}
-
-void WriteF32(std::uint8_t* bytes, float value) {
-  std::uint32_t word;
-  std::memcpy(&word, &value, sizeof(word));
-  WriteU32(bytes, word);
-}
 
 // Resolves an index that may be -1 for the last vertex; -1 when out of range.
 int ResolveIndex(int index, std::size_t count) {
@@ -74,10 +55,8 @@ boost::shared_ptr<ShapePath> ShapePath::FromBlob(const void* data, std::size_t s
   if (static_cast<std::uint64_t>(size) < required) return path;
   path->mVertices.resize(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) {
-    const std::uint8_t* v = bytes + 8 + kBlobVertexSize * static_cast<std::size_t>(i);
     path->mVertices[i] =
-        MakeVertex(ReadU32(v), ReadF32(v + 4), ReadF32(v + 8), ReadF32(v + 12), ReadF32(v + 16), ReadF32(v + 20),
-                   ReadF32(v + 24));
+        PathBlob::ReadVertexBody<ShapeVertex>(bytes + 8 + kBlobVertexSize * static_cast<std::size_t>(i));
   }
   path->mClosed = version == 2 ? bytes[8 + kBlobVertexSize * static_cast<std::size_t>(count)] != 0 : true;
   return path;
@@ -88,17 +67,8 @@ void ShapePath::ToBlob(const ShapePath& path, std::vector<std::uint8_t>& blob) {
   blob.resize(9 + kBlobVertexSize * count);
   WriteU32(blob.data(), 2);
   WriteU32(blob.data() + 4, static_cast<std::uint32_t>(count));
-  for (std::size_t i = 0; i < count; ++i) {
-    const ShapeVertex& vertex = path.mVertices[i];
-    std::uint8_t* v = blob.data() + 8 + kBlobVertexSize * i;
-    WriteU32(v, vertex.kind);
-    WriteF32(v + 4, vertex.x);
-    WriteF32(v + 8, vertex.y);
-    WriteF32(v + 12, vertex.inX);
-    WriteF32(v + 16, vertex.inY);
-    WriteF32(v + 20, vertex.outX);
-    WriteF32(v + 24, vertex.outY);
-  }
+  for (std::size_t i = 0; i < count; ++i)
+    PathBlob::WriteVertexBody(blob.data() + 8 + kBlobVertexSize * i, path.mVertices[i]);
   blob[8 + kBlobVertexSize * count] = path.mClosed ? 1 : 0;
 }
 
