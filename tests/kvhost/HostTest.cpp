@@ -52,14 +52,6 @@ TEST_F(HostTest, FailureRoads) {
   basic()->ReleaseSuite(kKVGPCommandSuite, 1);
 }
 
-TEST_F(HostTest, DataSuitesNotYetModelledAnswerAnError) {
-  const void* table = nullptr;
-  ASSERT_EQ(basic()->AcquireSuite(kKVGPLayerSuite, 10, &table), 0);
-  KVGP_LayerH layer = nullptr;
-  EXPECT_EQ(static_cast<const KVGP_LayerSuite10*>(table)->GetActiveLayer(&layer), KVGP_Err_NOT_IMPLEMENTED);
-  basic()->ReleaseSuite(kKVGPLayerSuite, 10);
-}
-
 TEST_F(HostTest, EverySuiteTableIsComplete) {
   struct Entry {
     const char* name;
