@@ -117,7 +117,8 @@ KVGP_Err InsertCuePointParam(KVGP_MarkerH marker, int32_t index) {
   MARKER_OR_REFUSE("Marker.InsertCuePointParam", marker, m);
   if (index < 0 || static_cast<std::size_t>(index) > m->cuePoints.size() || m->cuePoints.size() >= kMaxCuePoints)
     KVHOST_REFUSE("Marker.InsertCuePointParam", KVGP_Err_BAD_PARAMETER);
-  m->cuePoints.insert(m->cuePoints.begin() + index, {});
+  // An explicit element: a bare {} would pick the initializer-list overload and insert nothing.
+  m->cuePoints.insert(m->cuePoints.begin() + index, std::pair<std::u16string, std::u16string>{});
   return KVGP_Err_NONE;
 }
 
