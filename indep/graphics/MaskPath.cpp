@@ -1,6 +1,7 @@
 #include "graphics/MaskPath.h"
 
 #include "graphics/PathBlob.h"
+#include "graphics/PathVertices.h"
 
 namespace {
 
@@ -113,12 +114,7 @@ void MaskPath::ScaleToFrame(std::uint64_t width, std::uint64_t height, std::vect
   const float h = static_cast<float>(height);
   output.reserve(output.size() + mVertices.size());
   for (MaskVertex vertex : mVertices) {
-    vertex.x *= w;
-    vertex.inX *= w;
-    vertex.outX *= w;
-    vertex.y *= h;
-    vertex.inY *= h;
-    vertex.outY *= h;
+    PathVertices::ScalePoints(vertex, w, h);
     output.push_back(vertex);
   }
 }

@@ -1,10 +1,10 @@
 // The geometry of MaskPath: bounds, ellipses, transforms, blends, segments,
 // normals and edge handles.
 #include <cmath>
-#include <limits>
 
 #include "graphics/CubicSegment.h"
 #include "graphics/MaskPath.h"
+#include "graphics/PathVertices.h"
 
 namespace MaskGeometry {
 
@@ -89,34 +89,9 @@ float InverseFalloffRamp(float v, float s) {
 
 namespace {
 
-constexpr double kEllipseHandle = 0.5522847498308;
-constexpr double kNoSegmentDistance = 1e10;
-
-struct Extent {
-  float minX = std::numeric_limits<float>::infinity();
-  float minY = std::numeric_limits<float>::infinity();
-  float maxX = -std::numeric_limits<float>::infinity();
-  float maxY = -std::numeric_limits<float>::infinity();
-
-  void Take(float x, float y) {
-    if (x < minX) minX = x;
-    if (y < minY) minY = y;
-    if (x > maxX) maxX = x;
-    if (y > maxY) maxY = y;
-  }
-};
-
-Extent ExtentOf(const std::vector<MaskVertex>& vertices, float w, float h) {
-  Extent extent;
-  for (const MaskVertex& vertex : vertices) {
-    extent.Take(vertex.x * w, vertex.y * h);
-    if (vertex.kind == 1) {
-      extent.Take(vertex.inX * w, vertex.inY * h);
-      extent.Take(vertex.outX * w, vertex.outY * h);
-    }
-  }
-  return extent;
-}
+using PathVertices::Extent;
+using PathVertices::ExtentOf;
+using PathVertices::kEllipseHandle;
 
 void MapPoint(const float m[6], float& x, float& y) {
   const float mappedX = m[0] * x + m[2] * y + m[4];
@@ -195,14 +170,7 @@ void MaskPath::TransformNormalized(std::uint64_t width, std::uint64_t height, co
   const float inverseW = 1.0f / w;
   const float inverseH = 1.0f / h;
   auto scale = [this](float sx, float sy) {
-    for (MaskVertex& vertex : mVertices) {
-      vertex.x *= sx;
-      vertex.inX *= sx;
-      vertex.outX *= sx;
-      vertex.y *= sy;
-      vertex.inY *= sy;
-      vertex.outY *= sy;
-    }
+    for (MaskVertex& vertex : mVertices) PathVertices::ScalePoints(vertex, sx, sy);
   };
   scale(w, h);
   Transform(matrix);
@@ -242,12 +210,7 @@ void MaskPath::Interpolate(const MaskPath& a, const MaskPath& b, float t, MaskPa
     const MaskVertex& va = a.mVertices[i];
     const MaskVertex& vb = b.mVertices[i];
     MaskVertex& v = blended[i];
-    SegmentGeometry::LerpPoint(t, va.x, va.y, vb.x, vb.y, v.x, v.y);
-    SegmentGeometry::LerpPoint(t, va.inX, va.inY, vb.inX, vb.inY, v.inX, v.inY);
-    SegmentGeometry::LerpPoint(t, va.outX, va.outY, vb.outX, vb.outY, v.outX, v.outY);
-    v.kind = va.kind;
-    const bool tangentsApart = v.inX != v.x || v.inY != v.y || v.outX != v.x || v.outY != v.y;
-    if ((va.kind == 1 || vb.kind == 1) && tangentsApart) v.kind = 1;
+    PathVertices::BlendVertex(va, vb, t, v);
     v.flag = va.flag != 0 && vb.flag != 0 ? 1 : 0;
   }
   const std::uint32_t closure = a.mClosure;
@@ -256,75 +219,19 @@ void MaskPath::Interpolate(const MaskPath& a, const MaskPath& b, float t, MaskPa
 }
 
 void MaskPath::GetSegment(const std::vector<MaskVertex>& vertices, std::size_t index, double xs[4], double ys[4]) {
-  for (int k = 0; k < 4; ++k) xs[k] = ys[k] = 0.0;
-  if (index >= vertices.size()) return;
-  const MaskVertex& from = vertices[index];
-  const MaskVertex& to = vertices[(index + 1) % vertices.size()];
-  xs[0] = from.x;
-  ys[0] = from.y;
-  xs[1] = from.kind == 1 ? from.outX : from.x;
-  ys[1] = from.kind == 1 ? from.outY : from.y;
-  xs[2] = to.kind == 1 ? to.inX : to.x;
-  ys[2] = to.kind == 1 ? to.inY : to.y;
-  xs[3] = to.x;
-  ys[3] = to.y;
+  PathVertices::GetSegment(vertices, index, xs, ys);
 }
 
 bool MaskPath::NearestSegment(const std::vector<MaskVertex>& vertices, float x, float y, int& index, float& t) const {
-  double best = kNoSegmentDistance;
-  bool found = false;
   const std::size_t count = vertices.size();
   const std::size_t segments = mClosure == kOpen ? (count == 0 ? 0 : count - 1) : count;
-  for (std::size_t i = 0; i < segments; ++i) {
-    double xs[4], ys[4];
-    GetSegment(vertices, i, xs, ys);
-    const double ti = SegmentGeometry::NearestPointOnBezier(xs, ys, x, y);
-    double px, py;
-    SegmentGeometry::EvaluateCubic(xs, ys, ti, px, py);
-    const double distance = SegmentGeometry::SquaredDistance(x, y, px, py);
-    if (distance < best) {
-      best = distance;
-      index = static_cast<int>(i);
-      t = static_cast<float>(ti);
-      found = true;
-    }
-  }
-  return found;
+  return PathVertices::NearestSegment(vertices, segments, x, y, index, t);
 }
 
 void MaskPath::InsertVertexAt(std::vector<MaskVertex>& vertices, int index, float t) {
-  if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) return;
-  const std::size_t i = static_cast<std::size_t>(index);
-  const std::size_t n = vertices.size();
-  double xs[4], ys[4], sx[5], sy[5];
-  GetSegment(vertices, i, xs, ys);
-  SegmentGeometry::SplitCubic(xs, ys, t, sx, sy);
   MaskVertex added;
-  added.x = static_cast<float>(sx[2]);
-  added.y = static_cast<float>(sy[2]);
   added.flag = 1;
-  if (xs[1] == xs[0] && ys[1] == ys[0] && xs[2] == xs[3] && ys[2] == ys[3]) {
-    added.kind = 0;
-    added.inX = added.outX = added.x;
-    added.inY = added.outY = added.y;
-  } else {
-    added.kind = 1;
-    added.inX = static_cast<float>(sx[1]);
-    added.inY = static_cast<float>(sy[1]);
-    added.outX = static_cast<float>(sx[3]);
-    added.outY = static_cast<float>(sy[3]);
-  }
-  vertices[i].outX = static_cast<float>(sx[0]);
-  vertices[i].outY = static_cast<float>(sy[0]);
-  if (i < n - 1) {
-    vertices[i + 1].inX = static_cast<float>(sx[4]);
-    vertices[i + 1].inY = static_cast<float>(sy[4]);
-    vertices.insert(vertices.begin() + static_cast<std::ptrdiff_t>(i + 1), added);
-  } else {
-    vertices[0].inX = static_cast<float>(sx[4]);
-    vertices[0].inY = static_cast<float>(sy[4]);
-    vertices.push_back(added);
-  }
+  PathVertices::SplitSegment(vertices, index, t, added);
 }
 
 void MaskPath::SplitSegmentMiddle(int index) { SplitSegment(index, 0.5f); }

@@ -1,9 +1,7 @@
 #include "graphics/ShapePath.h"
 
-#include <limits>
-
-#include "graphics/CubicSegment.h"
 #include "graphics/PathBlob.h"
+#include "graphics/PathVertices.h"
 
 namespace KLX {
 namespace {
@@ -11,8 +9,7 @@ namespace {
 using PathBlob::ReadU32;
 using PathBlob::WriteU32;
 
-constexpr double kEllipseHandle = 0.5522847498308;
-constexpr double kNoSegmentDistance = 1e10;
+using PathVertices::kEllipseHandle;
 
 // Resolves an index that may be -1 for the last vertex; -1 when out of range.
 int ResolveIndex(int index, std::size_t count) {
@@ -159,22 +156,8 @@ bool ShapePath::SetClosed(bool closed) {
 
 ShapeBounds ShapePath::Bounds() const {
   if (mVertices.empty()) return ShapeBounds();
-  constexpr float kInf = std::numeric_limits<float>::infinity();
-  ShapeBounds bounds{kInf, kInf, -kInf, -kInf};
-  auto take = [&bounds](float x, float y) {
-    if (x < bounds.minX) bounds.minX = x;
-    if (y < bounds.minY) bounds.minY = y;
-    if (x > bounds.maxX) bounds.maxX = x;
-    if (y > bounds.maxY) bounds.maxY = y;
-  };
-  for (const ShapeVertex& vertex : mVertices) {
-    take(vertex.x, vertex.y);
-    if (vertex.kind == 1) {
-      take(vertex.inX, vertex.inY);
-      take(vertex.outX, vertex.outY);
-    }
-  }
-  return bounds;
+  const PathVertices::Extent extent = PathVertices::ExtentOf(mVertices);
+  return ShapeBounds{extent.minX, extent.minY, extent.maxX, extent.maxY};
 }
 
 bool ShapePath::MoveEdge(float amount, std::uint32_t edge) {
@@ -214,17 +197,8 @@ void ShapePath::Interpolate(const boost::shared_ptr<ShapePath>& a, const boost::
   }
   // Built apart first, so that `output` may be `a` or `b` itself.
   std::vector<ShapeVertex> blended(a->mVertices.size());
-  for (std::size_t i = 0; i < blended.size(); ++i) {
-    const ShapeVertex& va = a->mVertices[i];
-    const ShapeVertex& vb = b->mVertices[i];
-    ShapeVertex& v = blended[i];
-    SegmentGeometry::LerpPoint(t, va.x, va.y, vb.x, vb.y, v.x, v.y);
-    SegmentGeometry::LerpPoint(t, va.inX, va.inY, vb.inX, vb.inY, v.inX, v.inY);
-    SegmentGeometry::LerpPoint(t, va.outX, va.outY, vb.outX, vb.outY, v.outX, v.outY);
-    v.kind = va.kind;
-    const bool tangentsApart = v.inX != v.x || v.inY != v.y || v.outX != v.x || v.outY != v.y;
-    if ((va.kind == 1 || vb.kind == 1) && tangentsApart) v.kind = 1;
-  }
+  for (std::size_t i = 0; i < blended.size(); ++i)
+    PathVertices::BlendVertex(a->mVertices[i], b->mVertices[i], t, blended[i]);
   const bool closed = a->mClosed;
   if (!output) output.reset(new ShapePath());
   output->mVertices = std::move(blended);
@@ -232,41 +206,15 @@ void ShapePath::Interpolate(const boost::shared_ptr<ShapePath>& a, const boost::
 }
 
 void ShapePath::GetSegment(const std::vector<ShapeVertex>& vertices, int index, double xs[4], double ys[4]) {
-  for (int k = 0; k < 4; ++k) xs[k] = ys[k] = 0.0;
-  if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) return;
-  const ShapeVertex& from = vertices[index];
-  const ShapeVertex& to = vertices[(static_cast<std::size_t>(index) + 1) % vertices.size()];
-  xs[0] = from.x;
-  ys[0] = from.y;
-  xs[1] = from.kind == 1 ? from.outX : from.x;
-  ys[1] = from.kind == 1 ? from.outY : from.y;
-  xs[2] = to.kind == 1 ? to.inX : to.x;
-  ys[2] = to.kind == 1 ? to.inY : to.y;
-  xs[3] = to.x;
-  ys[3] = to.y;
+  // A negative index is as far outside the vertices as one past the last.
+  PathVertices::GetSegment(vertices, index < 0 ? vertices.size() : static_cast<std::size_t>(index), xs, ys);
 }
 
 bool ShapePath::NearestSegment(const std::vector<ShapeVertex>& vertices, float x, float y, int& index,
                                float& t) const {
-  double best = kNoSegmentDistance;
-  bool found = false;
   const std::size_t count = vertices.size();
   const std::size_t segments = mClosed ? count : (count == 0 ? 0 : count - 1);
-  for (std::size_t i = 0; i < segments; ++i) {
-    double xs[4], ys[4];
-    GetSegment(vertices, static_cast<int>(i), xs, ys);
-    const double ti = SegmentGeometry::NearestPointOnBezier(xs, ys, x, y);
-    double px, py;
-    SegmentGeometry::EvaluateCubic(xs, ys, ti, px, py);
-    const double distance = SegmentGeometry::SquaredDistance(x, y, px, py);
-    if (distance < best) {
-      best = distance;
-      index = static_cast<int>(i);
-      t = static_cast<float>(ti);
-      found = true;
-    }
-  }
-  return found;
+  return PathVertices::NearestSegment(vertices, segments, x, y, index, t);
 }
 
 std::pair<int, float> ShapePath::NearestSegment(const std::vector<ShapeVertex>& vertices, float x, float y) const {
@@ -277,37 +225,7 @@ std::pair<int, float> ShapePath::NearestSegment(const std::vector<ShapeVertex>& 
 }
 
 void ShapePath::SplitSegment(std::vector<ShapeVertex>& vertices, int index, float t) {
-  if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) return;
-  const std::size_t i = static_cast<std::size_t>(index);
-  const std::size_t n = vertices.size();
-  double xs[4], ys[4], sx[5], sy[5];
-  GetSegment(vertices, index, xs, ys);
-  SegmentGeometry::SplitCubic(xs, ys, t, sx, sy);
-  ShapeVertex added;
-  added.x = static_cast<float>(sx[2]);
-  added.y = static_cast<float>(sy[2]);
-  if (xs[1] == xs[0] && ys[1] == ys[0] && xs[2] == xs[3] && ys[2] == ys[3]) {
-    added.kind = 0;
-    added.inX = added.outX = added.x;
-    added.inY = added.outY = added.y;
-  } else {
-    added.kind = 1;
-    added.inX = static_cast<float>(sx[1]);
-    added.inY = static_cast<float>(sy[1]);
-    added.outX = static_cast<float>(sx[3]);
-    added.outY = static_cast<float>(sy[3]);
-  }
-  vertices[i].outX = static_cast<float>(sx[0]);
-  vertices[i].outY = static_cast<float>(sy[0]);
-  if (i < n - 1) {
-    vertices[i + 1].inX = static_cast<float>(sx[4]);
-    vertices[i + 1].inY = static_cast<float>(sy[4]);
-    vertices.insert(vertices.begin() + static_cast<std::ptrdiff_t>(i + 1), added);
-  } else {
-    vertices[0].inX = static_cast<float>(sx[4]);
-    vertices[0].inY = static_cast<float>(sy[4]);
-    vertices.push_back(added);
-  }
+  PathVertices::SplitSegment(vertices, index, t, ShapeVertex());
 }
 
 }  // namespace KLX
