@@ -53,18 +53,9 @@ void ShapeStyle::StyleFromJSONObject(const JSONValue& styleObject, ShapeStyle& s
   ReadSerializedProperty(object, "mStrokeColor", style.mStrokeColor);
   ReadSerializedProperty(object, "mStrokeVisible", style.mStrokeVisible);
   ReadSerializedProperty(object, "mStrokeWidth", style.mStrokeWidth);
-  style.mShadowColor = Color();
-  style.mShadowVisible = false;
-  style.mShadowOpacity = 100.0f;
-  style.mShadowAngle = 135.0f;
-  style.mShadowOffset = 10.0f;
-  style.mShadowBlur = 0.0f;
-  ReadOptionalSerializedProperty(object, "mShadowColor", style.mShadowColor);
-  ReadOptionalSerializedProperty(object, "mShadowVisible", style.mShadowVisible);
-  ReadOptionalSerializedProperty(object, "mShadowOpacity", style.mShadowOpacity);
-  ReadOptionalSerializedProperty(object, "mShadowAngle", style.mShadowAngle);
-  ReadOptionalSerializedProperty(object, "mShadowOffset", style.mShadowOffset);
-  ReadOptionalSerializedProperty(object, "mShadowBlur", style.mShadowBlur);
+  const ShadowFields shadow = style.Shadow();
+  shadow.SetDefaults();
+  shadow.ReadOptional(object);
 }
 
 JSONValuePtr ShapeStyle::StyleToJSONObject(const ShapeStyle& style) {
@@ -139,12 +130,7 @@ ShapeStyle ShapeStyle::Fallback() {
   style.mStrokeColor = Color{255, 255, 255, 0};
   style.mStrokeVisible = false;
   style.mStrokeWidth = 1.0f;
-  style.mShadowColor = Color();
-  style.mShadowVisible = false;
-  style.mShadowOpacity = 100.0f;
-  style.mShadowAngle = 135.0f;
-  style.mShadowOffset = 10.0f;
-  style.mShadowBlur = 0.0f;
+  style.Shadow().SetDefaults();
   return style;
 }
 

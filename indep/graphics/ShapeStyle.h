@@ -13,6 +13,7 @@
 
 #include "graphics/Color.h"
 #include "graphics/SerializedProperty.h"
+#include "graphics/ShadowFields.h"
 
 namespace KLX {
 
@@ -87,6 +88,10 @@ public:
   friend bool operator!=(const ShapeStyle& a, const ShapeStyle& b) { return !(a == b); }
 
 private:
+  ShadowFields Shadow() {
+    return ShadowFields{mShadowColor, mShadowVisible, mShadowOpacity, mShadowAngle, mShadowOffset, mShadowBlur};
+  }
+
   std::uint32_t mVersion = 0;
   Color mFillColor;
   bool mFillVisible = false;

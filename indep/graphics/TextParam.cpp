@@ -1,5 +1,6 @@
 #include "graphics/TextParam.h"
 
+#include "graphics/ShadowFields.h"
 #include "graphics/StyleSheet.h"
 
 namespace {
@@ -35,12 +36,9 @@ TextParam TextParam::FromJSONObject(const KLX::JSONValue& value) {
   param.mDefaultRuns.clear();
   if (const KLX::JSONArray* runs = KLX::GetArrayProperty(object, "mDefaultRun")) param.mDefaultRuns = ReadRuns(*runs);
   ReadOptionalSerializedProperty(object, "mIsVerticalText", param.mIsVerticalText);
-  ReadOptionalSerializedProperty(object, "mShadowColor", param.mShadowColor);
-  ReadOptionalSerializedProperty(object, "mShadowVisible", param.mShadowVisible);
-  ReadOptionalSerializedProperty(object, "mShadowOpacity", param.mShadowOpacity);
-  ReadOptionalSerializedProperty(object, "mShadowAngle", param.mShadowAngle);
-  ReadOptionalSerializedProperty(object, "mShadowOffset", param.mShadowOffset);
-  ReadOptionalSerializedProperty(object, "mShadowBlur", param.mShadowBlur);
+  const KLX::ShadowFields shadow{param.mShadowColor, param.mShadowVisible, param.mShadowOpacity,
+                                 param.mShadowAngle, param.mShadowOffset, param.mShadowBlur};
+  shadow.ReadOptional(object);
   ReadOptionalSerializedProperty(object, "mIndic", param.mIndic);
   ReadOptionalSerializedProperty(object, "mRTL", param.mRTL);
   ReadOptionalSerializedProperty(object, "mLigatures", param.mLigatures);
