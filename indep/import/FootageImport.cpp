@@ -153,8 +153,10 @@ KVGP_ItemH ProjectImportSession::ImportFootageItemOrThrow(KVGP_ItemH hostFolder,
       sequenceOptions.all_in_folder = video->IsWholeSequence() ? 1 : 0;
     }
   }
-  const int32_t width = std::max(0, rect.right - rect.left);
-  const int32_t height = std::max(0, rect.bottom - rect.top);
+  // A placeholder needs a frame: media without video (or with an empty or
+  // inverted rectangle in the file) get the smallest one.
+  const int32_t width = std::max(1, rect.right - rect.left);
+  const int32_t height = std::max(1, rect.bottom - rect.top);
 
   std::u16string proxyPath;
   if (BE::IMediaRef proxy = BE::MasterClipUtils::GetProxyMedia(masterClip, 0)) proxyPath = proxy->GetPath();
