@@ -16,6 +16,7 @@
 #include "kvhost/ProjectJson.h"
 #include "kvhost/ProjectModel.h"
 #include "kvinternal/FILE_OpenDialog.h"
+#include "qelcore/File.h"
 #include "qelcore/utility/TextConversion.h"
 #include "qelui/ModalDriver.h"
 #include "qelui/UI_Node.h"
@@ -138,14 +139,26 @@ int RunImport(const GlobalOptions& options, const ImportOptions& o) {
     std::cerr << "kvhost: the module put no command into the import menu\n";
     return 1;
   }
+  if (!qelcore::File::Exists(qelcore::utility::UTF8ToUTF16(o.file)))
+    std::cerr << "kvhost: " << o.file << ": no such file (the open dialog answers it all the same)\n";
   const auto [err, handled] = host.RunCommand(command);
   qelui::SetModalDriver(nullptr);
   PrintInfoTexts(host.Shell().infoTexts, std::cerr, isatty(STDERR_FILENO));
   const auto& reports = host.Shell().reports;
   for (std::size_t i = reportsBefore; i < reports.size(); ++i) std::cerr << reports[i] << "\n";
   if (!handled) std::cerr << "kvhost: the import command was not handled\n";
-
   int status = err != 0 ? 1 : 0;
+  // Brackets the module opens must be closed whatever happened.
+  if (host.Shell().undoDepth != 0) {
+    std::cerr << "kvhost: the module left " << host.Shell().undoDepth << " undo group(s) open\n";
+    status = 1;
+  }
+  if (host.Shell().quietDepth != 0) {
+    std::cerr << "kvhost: the module left the host's error reports held back\n";
+    status = 1;
+  }
+  if (!qelcore::File::Exists(qelcore::utility::UTF8ToUTF16(o.file))) status = 1;
+
   if (const kvhost::model::Project* project = kvhost::model::Current()) {
     if (o.save.empty()) {
       std::cout << kvhost::model::SaveProjectJson(*project);
