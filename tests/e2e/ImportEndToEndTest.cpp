@@ -1,0 +1,163 @@
+// The import command through the reference host, as a user runs it:
+// `kvhost import FILE.tdproj ...` on the examples and on hand-made projects,
+// compared with the expected outlines of the host project, and the failure
+// roads a user meets.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "RunProgram.h"
+#include "kvhost/ProjectJson.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string SourceDir() {
+  const char* source = std::getenv("TANDREL_SOURCE");
+  return source ? source : ".";
+}
+std::string ImportTests() { return SourceDir() + "/tests/import"; }
+std::string MediaDir() { return ImportTests() + "/fixtures/media"; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A scratch file of this test, removed when the test ends.
+class TempFile {
+public:
+  explicit TempFile(const std::string& name)
+      : mPath(::testing::TempDir() + "import_e2e_" + std::to_string(::getpid()) + "_" + name) {}
+  ~TempFile() { std::remove(mPath.c_str()); }
+  const std::string& Path() const { return mPath; }
+
+private:
+  std::string mPath;
+};
+
+// The outline of a saved host project, with the media folder written as @MEDIA@.
+std::string Outline(const std::string& jsonPath) {
+  std::string error;
+  if (!kvhost::model::LoadProjectFile(jsonPath, &error)) return "unreadable host project: " + error;
+  std::ostringstream out;
+  kvhost::model::PrintOutline(*kvhost::model::Current(), out);
+  return ReplaceAll(out.str(), MediaDir(), "@MEDIA@");
+}
+
+// The hand-made road project with its media folder filled in.
+std::string RoadProject(const TempFile& file) {
+  WriteFile(file.Path(), ReplaceAll(ReadFile(ImportTests() + "/fixtures/road.tdproj"), "@MEDIA@", MediaDir()));
+  return file.Path();
+}
+
+ProgramRun Import(const std::string& arguments) { return RunKvhost("import " + arguments + " </dev/null"); }
+
+TEST(ImportEndToEnd, EveryExampleBuildsItsExpectedHostProject) {
+  for (const char* name : {"two-clips", "audio-video", "nested-sequences", "markers"}) {
+    SCOPED_TRACE(name);
+    TempFile saved(std::string(name) + ".json");
+    const ProgramRun run = Import("'" + SourceDir() + "/examples/" + name + ".tdproj' --no-ui --save '" + saved.Path() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Outline(saved.Path()), ReadFile(ImportTests() + "/expected/" + name + ".outline"));
+  }
+}
+
+TEST(ImportEndToEnd, TheSequenceDialogsChoicesShapeTheImport) {
+  struct Case {
+    const char* arguments;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"--no-ui", "road-all"},                       // no dialog: every sequence, with audio
+      {"", "road-all"},                              // not on a terminal: the dialog's defaults
+      {"--sequence 0", "road-all"},                  // "All Sequences"
+      {"--sequence 2", "road-edit"},                 // one sequence that nests another twice
+      {"--sequence 2 --no-audio", "road-edit-noaudio"},
+      {"--sequence 1", "road-inner"},
+      {"--cancel", "road-cancel"},                   // nothing is made
+  };
+  TempFile project("road.tdproj");
+  RoadProject(project);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    TempFile saved("road.json");
+    const ProgramRun run = Import("'" + project.Path() + "' " + c.arguments + " --save '" + saved.Path() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Outline(saved.Path()), ReadFile(ImportTests() + "/expected/" + c.expected + ".outline"));
+    EXPECT_THAT(run.output, HasSubstr("Finished Loading Tandrel Project."));
+  }
+}
+
+TEST(ImportEndToEnd, ProgressAndTextsGoToStandardErrorAsLines) {
+  TempFile project("road.tdproj");
+  TempFile saved("road.json");
+  const ProgramRun run = Import("'" + RoadProject(project) + "' --no-ui --save '" + saved.Path() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  for (const char* line : {"Loading Tandrel Project.\n", "100 % done.\n", "Loading Sequence Inner\n",
+                           "Loading Sequence Edit\n", "Finished Loading Tandrel Project.\n"})
+    EXPECT_THAT(run.output, HasSubstr(line));
+}
+
+TEST(ImportEndToEnd, WithoutASaveTheHostProjectIsPrintedAsJson) {
+  const ProgramRun run = Import("'" + SourceDir() + "/examples/two-clips.tdproj' --no-ui 2>/dev/null");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("\"format\": \"kvhost project\""));
+  EXPECT_THAT(run.output, HasSubstr("\"name\": \"Two Clips\""));
+}
+
+TEST(ImportEndToEnd, FailuresReportOnceCloseTheirBracketsAndLeaveTheProjectAsItWas) {
+  // The host project holds an earlier import before each failing one.
+  TempFile project("road.tdproj");
+  TempFile before("before.json");
+  ASSERT_EQ(Import("'" + RoadProject(project) + "' --no-ui --save '" + before.Path() + "'").exitCode, 0);
+  const std::string corrupt = "Can\u2019t load Tandrel project, the version number is wrong or the file is corrupt.";
+  struct Case {
+    std::string file;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {ImportTests() + "/fixtures/not-a-project.tdproj", corrupt},
+      {ImportTests() + "/fixtures/truncated.tdproj", corrupt},
+      {ImportTests() + "/fixtures/unsupported-version.tdproj",
+       "Can\u2019t load Tandrel project, this version is not supported"},
+      {ImportTests() + "/fixtures/no-such-project.tdproj", "no such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempFile after("after.json");
+    const ProgramRun run =
+        Import("'" + c.file + "' --no-ui --project '" + before.Path() + "' --save '" + after.Path() + "'");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(Count(run.output, c.shown), 1u) << run.output;
+    EXPECT_THAT(run.output, Not(HasSubstr("undo group")));
+    EXPECT_THAT(run.output, Not(HasSubstr("held back")));
+    EXPECT_THAT(run.output, Not(HasSubstr("Unknown error.")));
+    EXPECT_EQ(ReadFile(after.Path()), ReadFile(before.Path()));
+  }
+}
+
+}  // namespace
