@@ -1,0 +1,429 @@
+#include "export/HostReads.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/HostErrorCode.h"
+#include "kvinternal/BEE_Project.h"
+#include "kvinternal/TimeUtils.h"
+#include "kvinternal/U_Strings.h"
+#include "qelcore/File.h"
+
+namespace Tandrel::HostReads {
+namespace {
+
+constexpr KVGP_FourCC kSignatureSolid = KVGP_FOOTAGE_SIGNATURE_SOLID;
+
+// Takes a memory handle holding UTF-16 text, copies the text and frees the handle.
+std::u16string TakeUTF16(const SuiteRegistry& r, KVGP_MemHandle handle) {
+  if (!handle) return std::u16string();
+  const KVGP_MemorySuite1* memory = r.MemorySuite();
+  struct Free {
+    const KVGP_MemorySuite1* m;
+    KVGP_MemHandle h;
+    ~Free() { m->FreeMemHandle(h); }
+  } free{memory, handle};
+  uint64_t size = 0;
+  Check(memory->GetMemHandleSize(handle, &size));
+  void* p = nullptr;
+  Check(memory->LockMemHandle(handle, &p));
+  std::u16string text;
+  if (p) {
+    const auto* chars = static_cast<const char16_t*>(p);
+    const std::size_t n = static_cast<std::size_t>(size / sizeof(char16_t));
+    std::size_t len = 0;
+    while (len < n && chars[len] != 0) ++len;
+    text.assign(chars, len);
+  }
+  memory->UnlockMemHandle(handle);
+  return text;
+}
+
+int64_t Ticks(KVGP_Time t, qelmediatypes::FrameRate frame) {
+  qelmediatypes::TickTime ticks(0);
+  Check(kv::tndl::timeutils::KVTimeToVRTTime(frame, t, &ticks, true));
+  return ticks.GetTicks();
+}
+
+qelmediatypes::FrameRate FrameDurationOfRate(double fps) {
+  if (!(fps > 0.0) || !std::isfinite(fps)) return qelmediatypes::kFrameRate_Zero;
+  const double fixed = std::floor(fps * 65536.0 + 0.5);
+  if (fixed > 2147483647.0) return qelmediatypes::kFrameRate_Zero;
+  // Rates within one 16.16 step of the NTSC family are those rates exactly,
+  // so the editing modes and time displays that compare them find them.
+  const auto near = [fixed](double named) { return std::fabs(fixed - named) <= 1.0; };
+  if (near(1964114.0)) return qelmediatypes::kFrameRate_VideoNTSC;
+  if (near(3928228.0)) return qelmediatypes::kFrameRate_VideoNTSC_HD;
+  if (near(1571291.0)) return qelmediatypes::kFrameRate_23976;
+  return kv::tndl::timeutils::KVFrameRateToVRTFrameRate(static_cast<int32_t>(fixed));
+}
+
+uint32_t ByteOf(double channel) {
+  if (!(channel > 0.0)) return 0;
+  if (channel >= 1.0) return 255;
+  return static_cast<uint32_t>(channel * 255.0) & 0xFF;
+}
+
+}  // namespace
+
+OwnedStream::~OwnedStream() {
+  if (mStream) mRegistry.StreamSuite()->DisposeStream(mStream);
+}
+
+KVGP_ProjectH Project(const SuiteRegistry& r) {
+  KVGP_ProjectH project = nullptr;
+  r.ProjSuite()->GetProjectByIndex(0, &project);
+  return project;
+}
+
+std::u16string ProjectFileName(const SuiteRegistry& r) {
+  const KVGP_ProjectH project = Project(r);
+  KVGP_MemHandle pathH = nullptr;
+  Check(r.ProjSuite()->GetProjectPath(r.PluginID(), project, &pathH));
+  const std::u16string name = qelcore::FileUtils::GetPathFileName(TakeUTF16(r, pathH));
+  if (!name.empty()) return name;
+  char buffer[256] = {};
+  Check(r.ProjSuite()->GetProjectName(project, buffer, sizeof buffer));
+  buffer[sizeof buffer - 1] = 0;
+  return U_MBToUTF16String(buffer);
+}
+
+KVGP_ItemH RootFolder(const SuiteRegistry& r) {
+  KVGP_ItemH root = nullptr;
+  Check(r.ProjSuite()->GetProjectRootFolder(Project(r), &root));
+  return root;
+}
+
+KVGP_SoundFormat ProjectSoundFormat(const SuiteRegistry& r) {
+  KVGP_SoundFormat format{};
+  Check(BEE_GetProjectSoundFormat(Project(r), &format));
+  return format;
+}
+
+KVGP_ItemH NextItem(const SuiteRegistry& r, KVGP_ItemH item) {
+  KVGP_ItemH next = nullptr;
+  if (!item)
+    Check(r.ItemSuite()->GetFirstProjItem(Project(r), &next));
+  else
+    Check(r.ItemSuite()->GetNextProjItem(Project(r), item, &next));
+  return next;
+}
+
+int32_t ItemType(const SuiteRegistry& r, KVGP_ItemH item) {
+  if (!item) return KVGP_ItemType_NONE;
+  KVGP_ItemType type = KVGP_ItemType_NONE;
+  Check(r.ItemSuite()->GetItemType(item, &type));
+  return type;
+}
+
+int32_t ItemID(const SuiteRegistry& r, KVGP_ItemH item) {
+  int32_t id = 0;
+  Check(r.ItemSuite()->GetItemID(item, &id));
+  return id;
+}
+
+std::u16string ItemName(const SuiteRegistry& r, KVGP_ItemH item) {
+  KVGP_MemHandle nameH = nullptr;
+  Check(r.ItemSuite()->GetItemName(r.PluginID(), item, &nameH));
+  return TakeUTF16(r, nameH);
+}
+
+int32_t ItemFlags(const SuiteRegistry& r, KVGP_ItemH item) {
+  if (!item) return 0;
+  int32_t flags = 0;
+  Check(r.ItemSuite()->GetItemFlags(item, &flags));
+  return flags;
+}
+
+KVGP_ItemH ItemParentFolder(const SuiteRegistry& r, KVGP_ItemH item) {
+  KVGP_ItemH folder = nullptr;
+  Check(r.ItemSuite()->GetItemParentFolder(item, &folder));
+  return folder;
+}
+
+std::pair<int32_t, int32_t> ItemDimensions(const SuiteRegistry& r, KVGP_ItemH item) {
+  if (!item) return {0, 0};
+  int32_t w = 0, h = 0;
+  Check(r.ItemSuite()->GetItemDimensions(item, &w, &h));
+  return {w, h};
+}
+
+KVGP_Ratio ItemPixelAspectRatio(const SuiteRegistry& r, KVGP_ItemH item) {
+  KVGP_Ratio par{1, 1};
+  if (item) Check(r.ItemSuite()->GetItemPixelAspectRatio(item, &par));
+  return par;
+}
+
+int64_t ItemDuration(const SuiteRegistry& r, KVGP_ItemH item, qelmediatypes::FrameRate frame) {
+  if (!item) return 0;
+  KVGP_Time duration{0, 1};
+  Check(r.ItemSuite()->GetItemDuration(item, &duration));
+  const int64_t ticks = Ticks(duration, frame);
+  return ticks < 0 ? frame.GetTicksPerFrame() : ticks;
+}
+
+KVGP_CompH ItemComp(const SuiteRegistry& r, KVGP_ItemH item) {
+  if (!item) return nullptr;
+  KVGP_CompH comp = nullptr;
+  Check(r.CompSuite()->GetCompFromItem(item, &comp));
+  return comp;
+}
+
+KVGP_FootageH MainFootage(const SuiteRegistry& r, KVGP_ItemH item) {
+  if (!item) return nullptr;
+  KVGP_ErrReportState state{};
+  Check(r.UtilitySuite()->StartQuietErrors(&state));
+  KVGP_FootageH footage = nullptr;
+  r.FootageSuite()->GetMainFootageFromItem(item, &footage);
+  Check(r.UtilitySuite()->EndQuietErrors(0, &state));
+  return footage;
+}
+
+KVGP_FootageH ProxyFootage(const SuiteRegistry& r, KVGP_ItemH item) {
+  KVGP_FootageH footage = nullptr;
+  Check(r.FootageSuite()->GetProxyFootageFromItem(item, &footage));
+  return footage;
+}
+
+KVGP_FootageInterp FootageInterpretation(const SuiteRegistry& r, KVGP_ItemH item) {
+  KVGP_FootageInterp interp{};
+  Check(r.FootageSuite()->GetFootageInterpretation(item, 0, &interp));
+  return interp;
+}
+
+uint64_t SolidColorPacked(const SuiteRegistry& r, KVGP_ItemH item) {
+  KVGP_Color color{};
+  Check(r.FootageSuite()->GetSolidFootageColor(item, 0, &color));
+  const uint32_t rgb = ByteOf(color.red) | ByteOf(color.green) << 8 | ByteOf(color.blue) << 16;
+  return static_cast<uint64_t>(rgb) | static_cast<uint64_t>(1) << 32;
+}
+
+KVGP_SoundFormat ItemSoundFormat(const SuiteRegistry& r, KVGP_ItemH item) {
+  KVGP_SoundFormat format{};
+  if (!item) return format;
+  const double projectRate = ProjectSoundFormat(r).sample_rate;
+  format.sample_rate = projectRate;
+  if (const KVGP_FootageH footage = MainFootage(r, item)) {
+    Check(r.FootageSuite()->GetFootageSoundDataFormat(footage, &format));
+    if (format.sample_rate == 0.0) format.sample_rate = projectRate;
+  }
+  return format;
+}
+
+qelmediatypes::FrameRate ItemFrameDuration(const SuiteRegistry& r, KVGP_ItemH item, bool audio,
+                                           qelmediatypes::FrameRate def) {
+  qelmediatypes::FrameRate result = def;
+  const int32_t type = ItemType(r, item);
+  if (type == KVGP_ItemType_FOOTAGE) {
+    const KVGP_FootageH footage = MainFootage(r, item);
+    if (footage && FootageSignature(r, footage) != kSignatureSolid) {
+      if (audio) {
+        const double rate = ItemSoundFormat(r, item).sample_rate;
+        result = rate > 0.0 && std::isfinite(rate)
+                     ? qelmediatypes::FrameRate(static_cast<int64_t>(static_cast<double>(qelmediatypes::kTicksPerSecond) / rate))
+                     : qelmediatypes::kFrameRate_Zero;
+      } else {
+        const KVGP_FootageInterp interp = FootageInterpretation(r, item);
+        result = FrameDurationOfRate(interp.has_conform_rate ? interp.conform_fps : interp.native_fps);
+      }
+    }
+  } else if (type == KVGP_ItemType_COMP) {
+    if (const KVGP_CompH comp = ItemComp(r, item)) result = CompFrameDuration(r, comp);
+  }
+  return result == qelmediatypes::kFrameRate_Zero ? def : result;
+}
+
+std::u16string FootagePath(const SuiteRegistry& r, KVGP_FootageH footage) {
+  if (!footage) return std::u16string();
+  KVGP_MemHandle pathH = nullptr;
+  Check(r.FootageSuite()->GetFootagePath(r.PluginID(), footage, 0, 0, &pathH));
+  return TakeUTF16(r, pathH);
+}
+
+KVGP_FourCC FootageSignature(const SuiteRegistry& r, KVGP_FootageH footage) {
+  KVGP_FourCC signature = 0;
+  if (footage) Check(r.FootageSuite()->GetFootageSignature(footage, &signature));
+  return signature;
+}
+
+KVGP_FootageLayerKey FootageLayerKey(const SuiteRegistry& r, KVGP_FootageH footage) {
+  KVGP_FootageLayerKey key{};
+  key.layer_id = -1;
+  if (footage) Check(r.FootageSuite()->GetFootageLayerKey(footage, &key));
+  return key;
+}
+
+KVGP_FileSequenceImportOptions FootageSequenceOptions(const SuiteRegistry& r, KVGP_FootageH footage) {
+  KVGP_FileSequenceImportOptions options{};
+  if (footage) Check(r.FootageSuite()->GetFootageSequenceImportOptions(footage, &options));
+  return options;
+}
+
+qelmediatypes::FrameRate CompFrameDuration(const SuiteRegistry& r, KVGP_CompH comp) {
+  double fps = 0.0;
+  Check(r.CompSuite()->GetCompFramerate(comp, &fps));
+  return FrameDurationOfRate(fps);
+}
+
+KVGP_ItemH CompItem(const SuiteRegistry& r, KVGP_CompH comp) {
+  KVGP_ItemH item = nullptr;
+  Check(r.CompSuite()->GetItemFromComp(comp, &item));
+  return item;
+}
+
+int64_t CompDisplayStart(const SuiteRegistry& r, KVGP_CompH comp, qelmediatypes::FrameRate frame) {
+  KVGP_Time start{0, 1};
+  Check(r.CompSuite()->GetCompDisplayStartTime(comp, &start));
+  return Ticks(start, frame);
+}
+
+bool CompDropFrame(const SuiteRegistry& r, KVGP_CompH comp) {
+  KVGP_Boolean drop = 0;
+  Check(r.CompSuite()->GetCompDisplayDropFrame(comp, &drop));
+  return drop != 0;
+}
+
+int32_t CompNumLayers(const SuiteRegistry& r, KVGP_CompH comp) {
+  int32_t n = 0;
+  Check(r.LayerSuite()->GetCompNumLayers(comp, &n));
+  return n;
+}
+
+KVGP_LayerH CompLayer(const SuiteRegistry& r, KVGP_CompH comp, int32_t index) {
+  KVGP_LayerH layer = nullptr;
+  Check(r.LayerSuite()->GetCompLayerByIndex(comp, index, &layer));
+  return layer;
+}
+
+KVGP_StreamH NewCompMarkerStream(const SuiteRegistry& r, KVGP_CompH comp) {
+  KVGP_StreamH stream = nullptr;
+  Check(r.CompSuite()->GetNewCompMarkerStream(r.PluginID(), comp, &stream));
+  return stream;
+}
+
+int32_t LayerFlags(const SuiteRegistry& r, const Layer& layer) {
+  KVGP_LayerFlags flags = 0;
+  Check(r.LayerSuite()->GetLayerFlags(layer.handle, &flags));
+  return static_cast<int32_t>(flags);
+}
+
+KVGP_CompH LayerParentComp(const SuiteRegistry& r, const Layer& layer) {
+  KVGP_CompH comp = nullptr;
+  Check(r.LayerSuite()->GetLayerParentComp(layer.handle, &comp));
+  return comp;
+}
+
+KVGP_ItemH LayerSource(const SuiteRegistry& r, const Layer& layer) {
+  KVGP_ItemH item = nullptr;
+  Check(r.LayerSuite()->GetLayerSourceItem(layer.handle, &item));
+  if (item) return item;
+  int32_t id = 0;
+  Check(r.LayerSuite()->GetLayerSourceItemID(layer.handle, &id));
+  if (id == 0) return nullptr;
+  for (KVGP_ItemH it = NextItem(r, nullptr); it; it = NextItem(r, it))
+    if (ItemID(r, it) == id) return it;
+  return nullptr;
+}
+
+qelmediatypes::FrameRate LayerFrameDuration(const SuiteRegistry& r, const Layer& layer, bool audio) {
+  qelmediatypes::FrameRate result = qelmediatypes::kFrameRate_Zero;
+  const KVGP_ItemH source = LayerSource(r, layer);
+  if (ItemType(r, source) == KVGP_ItemType_FOOTAGE && FootageSignature(r, MainFootage(r, source)) == kSignatureSolid) {
+    if (const KVGP_CompH parent = LayerParentComp(r, layer)) result = CompFrameDuration(r, parent);
+  } else {
+    result = ItemFrameDuration(r, source, audio, layer.ownFrame);
+  }
+  return result == qelmediatypes::kFrameRate_Zero ? layer.ownFrame : result;
+}
+
+int64_t LayerInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, bool audio) {
+  KVGP_Time in{0, 1};
+  r.LayerSuite()->GetLayerInPoint(layer.handle, timeMode, &in);
+  return Ticks(in, LayerFrameDuration(r, layer, audio));
+}
+
+int64_t LayerOutPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, bool audio) {
+  const qelmediatypes::FrameRate frame = LayerFrameDuration(r, layer, audio);
+  KVGP_Time in{0, 1}, duration{0, 1};
+  r.LayerSuite()->GetLayerInPoint(layer.handle, timeMode, &in);
+  r.LayerSuite()->GetLayerDuration(layer.handle, timeMode, &duration);
+  const qelmediatypes::TickTime sum = qelmediatypes::TickTime(Ticks(in, frame)) + qelmediatypes::TickTime(Ticks(duration, frame));
+  return (sum + qelmediatypes::TickTime(frame.IsNoDuration() ? 0 : frame.GetTicksPerFrame())).GetTicks();
+}
+
+double LayerStretch(const SuiteRegistry& r, const Layer& layer) {
+  KVGP_Ratio stretch{1, 1};
+  Check(r.LayerSuite()->GetLayerStretch(layer.handle, &stretch));
+  return static_cast<double>(stretch.den) / static_cast<double>(stretch.num);
+}
+
+bool LayerAudioOn(const SuiteRegistry& r, const Layer& layer) {
+  KVGP_Boolean on = 0;
+  Check(r.LayerSuite()->IsLayerAudioOn(layer.handle, &on));
+  return on != 0;
+}
+
+KVGP_SoundFormat LayerSourceSoundFormat(const SuiteRegistry& r, const Layer& layer) {
+  return ItemSoundFormat(r, LayerSource(r, layer));
+}
+
+std::pair<int32_t, int32_t> LayerSourceDimensions(const SuiteRegistry& r, const Layer& layer) {
+  return ItemDimensions(r, LayerSource(r, layer));
+}
+
+KVGP_StreamH NewLayerStream(const SuiteRegistry& r, const Layer& layer, int32_t kind) {
+  KVGP_StreamH stream = nullptr;
+  Check(r.StreamSuite()->GetNewLayerStream(r.PluginID(), layer.handle, kind, &stream));
+  return stream;
+}
+
+int32_t NumKeyframes(const SuiteRegistry& r, KVGP_StreamH stream) {
+  int32_t n = 0;
+  Check(r.KeyframeSuite()->GetStreamNumKFs(stream, &n));
+  return n;
+}
+
+MarkerKeyframe ReadMarkerKeyframe(const SuiteRegistry& r, KVGP_StreamH stream, int32_t index, int32_t timeMode,
+                                  qelmediatypes::FrameRate frame) {
+  MarkerKeyframe out;
+  KVGP_Time time{0, 1};
+  Check(r.KeyframeSuite()->GetKeyframeTime(stream, index, timeMode, &time));
+  out.time = Ticks(time, frame);
+
+  KVGP_StreamValue value{};
+  Check(r.KeyframeSuite()->GetNewKeyframeValue(r.PluginID(), stream, index, &value));
+  struct Dispose {
+    const SuiteRegistry& r;
+    KVGP_StreamValue& v;
+    ~Dispose() { r.StreamSuite()->DisposeStreamValue(&v); }
+  } dispose{r, value};
+  const KVGP_MarkerSuite2* markers = r.MarkerSuite();
+  const KVGP_MarkerH marker = value.val.marker;
+  if (!markers || !marker) return out;
+  Marker& m = out.marker;
+  KVGP_Boolean flag = 0;
+  Check(markers->GetMarkerFlag(marker, 0, &flag));
+  m.cueFlag = flag != 0;
+  Check(markers->GetMarkerDuration(marker, &m.duration));
+  const auto text = [&](int32_t kind) {
+    KVGP_MemHandle h = nullptr;
+    Check(markers->GetMarkerString(r.PluginID(), marker, kind, &h));
+    return TakeUTF16(r, h);
+  };
+  m.comment = text(KVGP_MarkerString_COMMENT);
+  m.chapter = text(KVGP_MarkerString_CHAPTER);
+  m.url = text(KVGP_MarkerString_URL);
+  m.frameTarget = text(KVGP_MarkerString_FRAME_TARGET);
+  m.cueName = text(KVGP_MarkerString_CUE_POINT_NAME);
+  int32_t params = 0;
+  Check(markers->CountCuePointParams(marker, &params));
+  for (int32_t i = 0; i < params; ++i) {
+    KVGP_MemHandle keyH = nullptr, valueH = nullptr;
+    Check(markers->GetIndCuePointParam(r.PluginID(), marker, i, &keyH, &valueH));
+    std::u16string key = TakeUTF16(r, keyH);
+    m.cueParams.emplace_back(std::move(key), TakeUTF16(r, valueH));
+  }
+  return out;
+}
+
+}  // namespace Tandrel::HostReads

@@ -1,0 +1,176 @@
+#pragma once
+// One conversion of host material into a new Tandrel project held in memory
+// by Tandrel's project library: the Export As road rebuilds the whole open
+// host project and saves it; copies and the audio preview feed it items or
+// layers one at a time.
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BE/BE.h"
+#include "export/ClipRecord.h"
+#include "export/EditingModes.h"
+#include "export/HostReads.h"
+#include "host/SuiteRegistry.h"
+#include "kvgp/KVGP.h"
+
+namespace Tandrel {
+
+class ProjectExporter {
+public:
+  /// The Export As and item-copy exporter: NTSC rate, 720 x 480, footage as
+  /// offline media, audio filters as offline components. Writes the still-image
+  /// preferences; builds no project settings.
+  ProjectExporter(KVGP_PluginID pluginID, SuiteRegistry* suites, KVGP_StringTableH stringTable);
+  /// The layers-copy and audio-preview exporter: the given frame size and
+  /// rate; offline filters = !a, offline media = !b, audio preview = c. Writes
+  /// the preferences and builds the project settings from the defaults at once.
+  ProjectExporter(KVGP_PluginID pluginID, SuiteRegistry* suites, KVGP_StringTableH stringTable, uint32_t frameWidth,
+                  uint32_t frameHeight, qelmediatypes::FrameRate frameRate, bool a, bool b, bool c);
+  ~ProjectExporter();
+  ProjectExporter(const ProjectExporter&) = delete;
+  ProjectExporter& operator=(const ProjectExporter&) = delete;
+
+  // ---- Export As ----
+  /// Asks for the target file, rebuilds the open host project and saves it.
+  /// A cancelled dialog does nothing. Host errors are thrown as integers; a
+  /// refused save throws ProjectSaveError.
+  void ExportProjectAs();
+  /// The save dialog: true with the chosen full path and file name when accepted.
+  bool ShowExportSaveDialog(const std::u16string& defaultFilePart, std::u16string& fullPath, std::u16string& fileName);
+  /// Sets the frame rate and size from the first composition in host order.
+  void ReadFirstCompositionDefaults();
+  /// The first composition in host order (a null one when there is none).
+  KVGP_CompH FindFirstComposition();
+  /// A composition's dimensions, a zero replaced by the default; the defaults for a null one.
+  void GetCompositionFrameSize(KVGP_CompH comp, uint32_t& width, uint32_t& height) const;
+  /// A layer source's dimensions, or its composition's when either is zero.
+  void GetLayerSourceFrameSize(const HostReads::Layer& layer, uint32_t& width, uint32_t& height) const;
+
+  // ---- project settings ----
+  /// New project settings from the composition, or from the defaults for a null one;
+  /// also sets the audio sample duration from the host project's sample rate.
+  BE::IProjectSettingsRef BuildProjectSettings(KVGP_CompH comp);
+
+  // ---- project items ----
+  /// Pass 1: every host item in host order becomes a bin, a sequence or a master clip.
+  void ExportProjectItems(const BE::IProjectRef& project);
+  /// One host item into parentBin (which a folder replaces with its bin). The
+  /// selection is renewed after each add.
+  void ExportProjectItem(const BE::IProjectRef& project, KVGP_ItemH item, BE::IProjectItemSelectionRef& selection,
+                         BE::IBinRef& parentBin, bool exportLayers);
+  BE::IMasterClipRef ConvertFootageToMasterClip(KVGP_ItemH item);
+  BE::IMasterClipRef ConvertFootageLayerToMasterClip(const HostReads::Layer& layer, KVGP_ItemH item);
+  bool ItemHasAudio(KVGP_ItemH item, const HostReads::Layer* layer) const;
+  bool ItemHasVideo(KVGP_ItemH item, const HostReads::Layer* layer) const;
+
+  // ---- sequences and track items ----
+  /// Pass 2: the layers of every converted composition become track items.
+  void ExportCompositionSequences(const BE::IProjectRef& project);
+  BE::IMasterClipRef ConvertCompositionToSequence(const BE::IBinRef& parentBin, KVGP_ItemH item, bool exportLayers);
+  bool ExportCompositionLayers(const BE::IMasterClipRef& masterClip, KVGP_ItemH item, BE::ISequenceRef* sequenceOut = nullptr);
+  bool ExportLayerTrackItems(const BE::ISequenceRef& sequence, const HostReads::Layer& layer);
+  /// The track for [start, end] of the media type in the composition's sequence (compositions
+  /// are told apart by handle; the layers road shares key 0), recorded.
+  int32_t AllocateTrackIndex(KVGP_CompH comp, const qelcore::Guid& mediaType, int64_t start, int64_t end);
+  /// Frees every composition's placements.
+  void ClearClipRecords();
+  /// Releases the copy-paste sequence and clears the placements.
+  void Reset();
+
+  // ---- markers ----
+  void ExportCompositionMarkers(KVGP_CompH comp, const BE::ISequenceRef& sequence,
+                                const BE::IActionExecutorRef& executor);
+  void ExportLayerMarkers(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
+                          const BE::IActionExecutorRef& executor, const qelcore::Guid& mediaType);
+
+  // ---- state the converters read ----
+  const BE::IProjectRef& GetProject() const { return mProject; }
+  const BE::IProjectSettingsRef& GetProjectSettings() const { return mProjectSettings; }
+  qelmediatypes::FrameRate GetFrameRate() const { return mFrameRate; }
+  uint32_t GetFrameWidth() const { return mFrameWidth; }
+  uint32_t GetFrameHeight() const { return mFrameHeight; }
+  bool OfflineFilters() const { return mOfflineFilters; }
+  bool OfflineMedia() const { return mOfflineMedia; }
+  bool AudioPreview() const { return mAudioPreview; }
+  bool IsExportable() const { return mExportable; }
+  void ClearExportable() { mExportable = false; }
+  int64_t GetAudioSampleDuration() const { return mAudioSampleDuration; }
+  const SuiteRegistry& Suites() const { return *mSuites; }
+  KVGP_PluginID GetPluginID() const { return mPluginID; }
+  /// The composition or footage items converted so far, by host item handle.
+  const std::map<uint64_t, BE::IMasterClipRef>& ClipsByItem() const { return mClipsByItem; }
+
+  /// Where the time of the stamp comes from (the system clock unless replaced).
+  using Clock = std::time_t (*)();
+  static void SetClock(Clock clock);
+
+private:
+  void WritePreferences();
+  BE::IMediaRef ConvertFootageToMedia(KVGP_ItemH item, const HostReads::Layer* layer, int64_t& videoFrameDuration);
+  BE::IMediaRef CreateOfflineMediaForFootage(KVGP_ItemH item, const HostReads::Layer* layer, KVGP_FootageH footage,
+                                             int64_t& videoFrameDuration);
+  struct MediaInfo {
+    int64_t audioFrameDuration = qelmediatypes::kNoTicks;
+    int64_t videoFrameDuration = qelmediatypes::kNoTicks;
+    BE::FrameRect frameRect;
+    qelmediatypes::PixelAspectRatio par;
+  };
+  MediaInfo FillMediaInfo(const HostReads::Layer* layer, KVGP_ItemH item) const;
+  void ApplyFootageInterpretation(KVGP_ItemH item, const BE::IMasterClipRef& masterClip);
+  BE::IMasterClipRef ConvertFootage(KVGP_ItemH item, const HostReads::Layer* layer);
+  void AddToBin(const BE::IProjectRef& project, BE::IProjectItemSelectionRef& selection, const BE::IBinRef& bin);
+  void CreateClipTrack(const BE::ISequenceRef& sequence, KVGP_CompH comp, bool video, bool targeted);
+  BE::IClipTrackItemRef ConvertLayerToTrackItem(KVGP_CompH comp, const HostReads::Layer& layer, KVGP_ItemH source,
+                                                const BE::ISequenceRef& sequence, const BE::IMasterClipRef& masterClip,
+                                                const qelcore::Guid& mediaType);
+  BE::IChildClipRef CreateAudioChildClip(const BE::ISequenceRef& sequence, const BE::IMasterClipRef& masterClip,
+                                         int64_t sampleDuration);
+  void MarkMonoAudioClip(const HostReads::Layer& layer, const BE::IMasterClipRef& masterClip);
+  void ExportTimeRemap(const HostReads::Layer& layer, const BE::IClipRef& clip, const BE::IActionExecutorRef& executor);
+  void ExportMarkers(KVGP_StreamH stream, const VRT::InterfaceRef<BE::IMarkerOwner>& owner,
+                     const BE::IActionExecutorRef& executor, qelmediatypes::FrameRate frameDuration, bool sequenceMarkers);
+  bool IsFilled(const BE::IMasterClipRef& masterClip) const;
+
+  // Fixed components, effects and the audio tests of track items.
+  void ExportClipFixedEffects(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
+                              const BE::IActionExecutorRef& executor, const qelcore::Guid& mediaType);
+  void ExportLayerEffects(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
+                          const BE::IActionExecutorRef& executor, const qelcore::Guid& mediaType);
+  bool CheckLayerMixerAndSource(const HostReads::Layer& layer) const;
+  int32_t GetVolumeChannelType(const HostReads::Layer& layer) const;
+  void ExportStreamIntoParameter(const HostReads::Layer& layer, int32_t streamKind, const BE::IParameterRef& param,
+                                 const BE::IActionExecutorRef& executor);
+
+  BE::IProjectSettingsRef mProjectSettings;
+  BE::IProjectRef mProject;
+  qelmediatypes::FrameRate mFrameRate = qelmediatypes::kFrameRate_VideoNTSC;
+  std::map<uint64_t, BE::IMasterClipRef> mClipsByItem;
+  KVGP_PluginID mPluginID;
+  SuiteRegistry* mSuites;
+  KVGP_StringTableH mStringTable;
+  BE::ISequenceRef mCopyPasteSequence;
+  std::map<uint64_t, std::unique_ptr<ClipRecordList>> mClipRecords;
+  uint32_t mFrameWidth = 720;
+  uint32_t mFrameHeight = 480;
+  std::vector<BE::IMasterClipRef> mFilledCompositions;
+  bool mOfflineFilters = true;
+  bool mOfflineMedia = true;
+  bool mAudioPreview = false;
+  bool mExportable = true;
+  int64_t mAudioSampleDuration = qelmediatypes::kNoTicks;
+  std::map<int32_t, BE::IBinRef> mBinsByFolderID;
+
+  // Lookups that keep the walks linear: filled sequences by object identity,
+  // compositions walked without making anything, bins of host folders by id.
+  std::set<const void*> mFilledIdentities;
+  std::set<uint64_t> mWalkedEmpty;
+  std::map<int32_t, BE::IBinRef> mPassBins;
+  std::set<uint64_t> mInProgress;
+};
+
+}  // namespace Tandrel

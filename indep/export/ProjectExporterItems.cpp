@@ -1,0 +1,309 @@
+// Pass 1 of the export: host folders become bins, footage items media with
+// master clips and clip items, compositions sequences.
+#include <cstring>
+
+#include "export/LayeredImageSelection.h"
+#include "export/ProjectExporter.h"
+#include "export/TickMath.h"
+#include "host/Constants.h"
+#include "qelcore/File.h"
+#include "qelmediatypes/TimeDisplay.h"
+#include "VRT/ClassFactory.h"
+#include "VRT/Time.h"
+#include "kvinternal/TimeUtils.h"
+#include <cmath>
+
+namespace Tandrel {
+namespace {
+
+constexpr int32_t kItemFlagVideo = 0x10;
+constexpr int32_t kItemFlagAudio = 0x20;
+constexpr int32_t kItemFlagStill = 0x40;
+constexpr int32_t kItemFlagProxy = 0x2;
+constexpr int32_t kLayerFlagVideo = 0x1;
+constexpr int32_t kLayerFlagAudio = 0x2;
+
+constexpr KVGP_FourCC kSignatureSolid = 0x536F6C69;    // "Soli"
+constexpr KVGP_FourCC kSignatureLayered = 0x375A514E;  // "7QZN"
+const std::u16string kSolidPath = u"1129270354";       // the decimal text of 0x434F4C52
+const qelcore::Guid kOfflineKind = qelcore::Guid::FromString("BF7C0E58-488E-4211-9DAD-8A71D808748F");
+constexpr int64_t kStillDuration = 10973491200000000;  // 43200 seconds
+
+BE::IProjectItemSelectionRef NewSelection() {
+  auto selection = VRT::CreateClassInstanceRef<BE::IProjectItemSelection>(BE::kProjectItemSelectionClassID);
+  if (!selection) throw VRT::NullInterfaceException();
+  return selection;
+}
+
+BE::IActionExecutorRef ExecutorOf(const BE::IProjectRef& project) {
+  BE::IActionExecutorRef executor(project);
+  if (!executor) throw VRT::NullInterfaceException();
+  return executor;
+}
+
+// The extension of a path's file name with its dot, as written (no case folding).
+std::u16string ExactExtension(const std::u16string& path) {
+  const std::size_t sep = path.find_last_of(u"/\\");
+  const std::size_t dot = path.rfind(u'.');
+  if (dot == std::u16string::npos || (sep != std::u16string::npos && dot < sep)) return std::u16string();
+  return path.substr(dot);
+}
+
+int32_t SampleFormatCode(const KVGP_SoundFormat& sound) {
+  if (sound.bytes_per_sample == 1 && sound.encoding == 1) return 1;
+  if (sound.bytes_per_sample == 1 && sound.encoding == 2) return 2;
+  if (sound.bytes_per_sample == 2) return 3;
+  if (sound.bytes_per_sample == 4) return 5;
+  return -1;
+}
+
+}  // namespace
+
+void ProjectExporter::AddToBin(const BE::IProjectRef& project, BE::IProjectItemSelectionRef& selection,
+                               const BE::IBinRef& bin) {
+  ExecutorOf(project)->Execute(project->CreateAddItemsAction(selection, bin, 1), 0, 0);
+  selection = NewSelection();
+}
+
+void ProjectExporter::ExportProjectItems(const BE::IProjectRef& project) {
+  BE::IProjectItemSelectionRef selection = NewSelection();
+  BE::IBinRef parentBin(project->GetRootItem());
+  mPassBins.clear();
+  for (KVGP_ItemH item = HostReads::NextItem(*mSuites, nullptr); item; item = HostReads::NextItem(*mSuites, item))
+    ExportProjectItem(project, item, selection, parentBin, false);
+  ExecutorOf(project)->Execute(project->CreateAddItemsAction(selection, parentBin, 1), 0, 0);
+}
+
+void ProjectExporter::ExportProjectItem(const BE::IProjectRef& project, KVGP_ItemH item,
+                                        BE::IProjectItemSelectionRef& selection, BE::IBinRef& parentBin,
+                                        bool exportLayers) {
+  const SuiteRegistry& r = *mSuites;
+  const KVGP_ItemH root = HostReads::RootFolder(r);
+  const bool isRoot = item == root;
+  const KVGP_ItemH parentFolder = isRoot ? nullptr : HostReads::ItemParentFolder(r, item);
+  // The bin of the item's own folder, found by the folder's identity: two
+  // folders of one name stay apart, whatever order the host walks them in.
+  if (!isRoot) {
+    if (!parentFolder || parentFolder == root) {
+      parentBin = BE::IBinRef(project->GetRootItem());
+    } else {
+      const auto it = mPassBins.find(HostReads::ItemID(r, parentFolder));
+      parentBin = it != mPassBins.end() ? it->second : BE::IBinRef(project->GetRootItem());
+    }
+  }
+
+  switch (HostReads::ItemType(r, item)) {
+    case KVGP_ItemType_COMP:
+      ConvertCompositionToSequence(parentBin, item, exportLayers);
+      break;
+    case KVGP_ItemType_FOOTAGE:
+      if (const BE::IMasterClipRef clip = ConvertFootageToMasterClip(item)) {
+        selection->Add(BE::ProjectItemFactory::CreateClipProjectItem(clip, false), true);
+        AddToBin(project, selection, parentBin);
+      }
+      break;
+    case KVGP_ItemType_FOLDER: {
+      BE::IProjectItemRef bin;
+      if (!isRoot) {
+        bin = BE::ProjectItemFactory::CreateBinProjectItem(HostReads::ItemName(r, item));
+        selection->Add(bin, true);
+      }
+      AddToBin(project, selection, parentBin);
+      if (!isRoot) {
+        parentBin = BE::IBinRef(bin);
+        mPassBins[HostReads::ItemID(r, item)] = parentBin;
+        mBinsByFolderID[HostReads::ItemID(r, item)] = parentBin;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+BE::IMasterClipRef ProjectExporter::ConvertFootageToMasterClip(KVGP_ItemH item) { return ConvertFootage(item, nullptr); }
+
+BE::IMasterClipRef ProjectExporter::ConvertFootageLayerToMasterClip(const HostReads::Layer& layer, KVGP_ItemH item) {
+  return ConvertFootage(item, &layer);
+}
+
+BE::IMasterClipRef ProjectExporter::ConvertFootage(KVGP_ItemH item, const HostReads::Layer* layer) {
+  const uint64_t key = reinterpret_cast<uintptr_t>(item);
+  if (const auto it = mClipsByItem.find(key); it != mClipsByItem.end()) return it->second;
+
+  int64_t videoFrameDuration = qelmediatypes::kNoTicks;
+  const BE::IMediaRef media = ConvertFootageToMedia(item, layer, videoFrameDuration);
+  if (!media) return BE::IMasterClipRef();
+  const uint32_t timeDisplay = qelmediatypes::GetTimeDisplayForFrameRate(qelmediatypes::FrameRate(videoFrameDuration),
+                                                                         true, false, 102, false);
+  BE::IMasterClipRef clip = BE::MasterClipFactory::CreateMasterClip({media}, timeDisplay);
+  if (!clip) return clip;
+
+  if (HostReads::ItemFlags(*mSuites, item) & kItemFlagProxy) {
+    int64_t proxyDuration = qelmediatypes::kNoTicks;
+    const KVGP_FootageH proxyFootage = HostReads::ProxyFootage(*mSuites, item);
+    if (const BE::IMediaRef proxy = CreateOfflineMediaForFootage(item, layer, proxyFootage, proxyDuration)) {
+      BE::Result attachError = 0;
+      const BE::IActionRef attach = BE::ProxyUtils::CreateAttachProxyAction(clip, {proxy}, attachError, false);
+      if (attachError == 0) ExecutorOf(mProject)->Execute(attach, 0, 0);
+    }
+  }
+  mClipsByItem[key] = clip;
+  ApplyFootageInterpretation(item, clip);
+  return clip;
+}
+
+BE::IMediaRef ProjectExporter::ConvertFootageToMedia(KVGP_ItemH item, const HostReads::Layer* layer,
+                                                    int64_t& videoFrameDuration) {
+  const KVGP_FootageH footage = HostReads::MainFootage(*mSuites, item);
+  const std::u16string path = HostReads::FootagePath(*mSuites, footage);
+  const KVGP_FootageInterp interp = HostReads::FootageInterpretation(*mSuites, item);
+  if (interp.loops > 1) ClearExportable();
+  if (mOfflineMedia) return CreateOfflineMediaForFootage(item, layer, footage, videoFrameDuration);
+
+  if (path.empty()) {
+    if (layer && CheckLayerMixerAndSource(*layer)) ClearExportable();
+    return BE::IMediaRef();
+  }
+  if (ExactExtension(path) == u".tdproj") {
+    ClearExportable();
+    return BE::IMediaRef();
+  }
+  if (!qelcore::File::Exists(path) || !ItemHasAudio(item, layer)) return BE::IMediaRef();
+
+  auto info = VRT::CreateClassInstanceRef<BE::IMediaInfo>(BE::kMediaInfoClassID);
+  if (!info) throw VRT::NullInterfaceException();
+  const MediaInfo filled = FillMediaInfo(layer, item);
+  const std::map<std::u16string, std::u16string> metadata;
+  if (info->Initialize(path, VRT::kFrameRate_VideoNTSC, filled.audioFrameDuration, filled.frameRect, filled.par, false,
+                       metadata, true, false) < 0)
+    return BE::IMediaRef();
+  const bool videoOff = !ItemHasVideo(item, layer) || mAudioPreview;
+  return BE::MediaFactory::CreateFileMedia(info, info->GetBinaryData(), metadata, VRT::kFrameRate_VideoNTSC, videoOff,
+                                           !ItemHasAudio(item, layer), -1, 0);
+}
+
+ProjectExporter::MediaInfo ProjectExporter::FillMediaInfo(const HostReads::Layer* layer, KVGP_ItemH item) const {
+  const SuiteRegistry& r = *mSuites;
+  MediaInfo info;
+  const int64_t projectSampleDuration = SampleDurationOfRate(HostReads::ProjectSoundFormat(r).sample_rate);
+  info.audioFrameDuration = projectSampleDuration;
+  info.videoFrameDuration = VRT::kFrameRate_VideoNTSC.GetTicksPerFrame();
+  info.par = qelmediatypes::kPixelAspectRatio_Square;
+  if (ItemHasAudio(item, nullptr) && !mAudioPreview) {
+    info.audioFrameDuration =
+        layer ? HostReads::LayerFrameDuration(r, *layer, true).GetTicksPerFrame()
+              : HostReads::ItemFrameDuration(r, item, true, qelmediatypes::FrameRate(projectSampleDuration)).GetTicksPerFrame();
+  }
+  if (ItemHasVideo(item, nullptr)) {
+    const auto [w, h] = HostReads::ItemDimensions(r, item);
+    info.frameRect.right = info.frameRect.left + w;
+    info.frameRect.bottom = info.frameRect.top + h;
+    const KVGP_Ratio par = HostReads::FootageInterpretation(r, item).pixel_aspect_ratio;
+    info.par = qelmediatypes::PixelAspectRatio{par.num, static_cast<int32_t>(par.den)};
+    info.videoFrameDuration = layer ? HostReads::LayerFrameDuration(r, *layer, false).GetTicksPerFrame()
+                                    : HostReads::ItemFrameDuration(r, item, false, mFrameRate).GetTicksPerFrame();
+  }
+  return info;
+}
+
+BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, const HostReads::Layer* layer,
+                                                            KVGP_FootageH footage, int64_t& videoFrameDuration) {
+  const SuiteRegistry& r = *mSuites;
+  const MediaInfo filled = FillMediaInfo(layer, item);
+  BE::MediaFactory::OfflineMediaInfo info;
+  info.filePath = HostReads::FootagePath(r, footage);
+  info.name = HostReads::ItemName(r, item);
+  info.kind = kOfflineKind;
+  info.audioFrameDuration = filled.audioFrameDuration;
+  info.videoFrameDuration = videoFrameDuration;
+  info.frameRect = filled.frameRect;
+  info.par = filled.par;
+
+  const KVGP_FourCC signature = HostReads::FootageSignature(r, footage);
+  if (signature == kSignatureSolid) {
+    info.filePath = kSolidPath;
+    const uint64_t packed = HostReads::SolidColorPacked(r, item);
+    std::vector<uint8_t> bytes(8);
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(packed >> (8 * i));
+    info.importerData = TVM::BinaryData(std::move(bytes));
+  } else if (signature == kSignatureLayered) {
+    info.importerData = TVM::BinaryData(FillLayeredImageSelection(HostReads::FootageLayerKey(r, footage)));
+  }
+
+  if (ItemHasVideo(item, nullptr)) {
+    info.hasVideo = true;
+    const qelmediatypes::FrameRate itemRate = HostReads::ItemFrameDuration(r, item, false, mFrameRate);
+    info.video.frameDuration = itemRate.GetTicksPerFrame();
+    info.video.duration = HostReads::ItemDuration(r, item, qelmediatypes::FrameRate(videoFrameDuration));
+    info.video.fourcc = 0x3f3f3f3f;
+    info.video.frameRect = filled.frameRect;
+    info.video.par = filled.par;
+    const bool still = (HostReads::ItemFlags(r, item) & kItemFlagStill) != 0;
+    const KVGP_FileSequenceImportOptions sequence = HostReads::FootageSequenceOptions(r, footage);
+    const bool isSequence = sequence.all_in_folder != 0;
+    if (still || isSequence) {
+      info.video.still = still ? 1 : 0;
+      info.video.sequence = isSequence ? 1 : 0;
+      if (still && !isSequence) {
+        info.still = true;
+        info.video.duration = kStillDuration;
+      }
+    }
+  }
+  if (ItemHasAudio(item, layer)) {
+    info.hasAudio = true;
+    const KVGP_SoundFormat sound = HostReads::ItemSoundFormat(r, item);
+    info.audio.sampleDuration = SampleDurationOfRate(sound.sample_rate);
+    info.audio.duration = info.video.duration != 0
+                              ? info.video.duration
+                              : HostReads::ItemDuration(r, item, qelmediatypes::FrameRate(filled.audioFrameDuration));
+    info.audio.channelValue = sound.num_channels - 1;
+    info.audio.sampleFormat = SampleFormatCode(sound);
+  }
+  if (!info.hasVideo && !info.hasAudio) return BE::IMediaRef();
+  BE::IMediaRef media;
+  BE::MediaFactory::CreateOfflineMedia(info, 1, media, 0);
+
+  return media;
+}
+
+bool ProjectExporter::ItemHasAudio(KVGP_ItemH item, const HostReads::Layer* layer) const {
+  const int32_t flags = HostReads::ItemFlags(*mSuites, item);
+  if (!layer) return (flags & kItemFlagAudio) != 0;
+  if (!(flags & kItemFlagAudio)) return false;
+  if (!(HostReads::LayerFlags(*mSuites, *layer) & kLayerFlagAudio) && (flags & kItemFlagVideo)) return false;
+  if (mAudioPreview) return HostReads::LayerAudioOn(*mSuites, *layer);
+  return true;
+}
+
+bool ProjectExporter::ItemHasVideo(KVGP_ItemH item, const HostReads::Layer* layer) const {
+  const int32_t flags = HostReads::ItemFlags(*mSuites, item);
+  if (!(flags & (kItemFlagVideo | kItemFlagStill))) return false;
+  if (!layer) return true;
+  return !(!(HostReads::LayerFlags(*mSuites, *layer) & kLayerFlagVideo) && ItemHasAudio(item, layer));
+}
+
+void ProjectExporter::ApplyFootageInterpretation(KVGP_ItemH item, const BE::IMasterClipRef& masterClip) {
+  const BE::IMediaRef media = masterClip->GetMasterClipMedia(0);
+  if (!media) throw VRT::NullInterfaceException();
+  const BE::IVideoStreamRef video(media->GetStream(BE::kMediaType_Video, 0));
+  if (!video) return;
+  const BE::IActionExecutorRef executor(masterClip);
+  const KVGP_FootageInterp interp = HostReads::FootageInterpretation(*mSuites, item);
+
+  executor->Execute(video->CreateSetPixelAspectRatioAction(
+                        {interp.pixel_aspect_ratio.num, static_cast<int32_t>(interp.pixel_aspect_ratio.den)}),
+                    0, 0);
+  if (interp.alpha_mode == 0) executor->Execute(video->CreateSetIgnoreAlphaAction(true), 0, 0);
+  const int32_t field = interp.interlace_field_order == 1 ? 1 : interp.interlace_field_order == 2 ? 2 : 0;
+  executor->Execute(video->CreateSetFieldOrderAction(field), 0, 0);
+  const double fps = interp.has_conform_rate ? interp.conform_fps : interp.native_fps;
+  if (fps != 0.0 && std::isfinite(fps)) {
+    const double scaled = fps * 65536.0 + (fps < 0 ? -0.5 : 0.5);
+    const int32_t rate16 = scaled >= 2147483647.0 ? 2147483647 : scaled <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(scaled);
+    executor->Execute(video->CreateSetFrameRateAction(kv::tndl::timeutils::KVFrameRateToVRTFrameRate(rate16)), 0, 0);
+  }
+}
+
+}  // namespace Tandrel

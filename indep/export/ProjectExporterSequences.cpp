@@ -1,0 +1,345 @@
+// Compositions become sequences with a video and an audio track; their
+// layers become track items placed on tracks that avoid overlaps.
+#include <cmath>
+
+#include "export/ProjectExporter.h"
+#include "export/PropertyWrites.h"
+#include "export/TickMath.h"
+#include "host/Constants.h"
+#include "qelmediatypes/TimeDisplay.h"
+
+namespace Tandrel {
+namespace {
+
+constexpr int32_t kLayerFlagAudio = 0x2;
+constexpr int32_t kLayerFlagAdjustment = 0x200;
+constexpr int32_t kLayerFlagNotExportable = 0x400;
+constexpr int32_t kLayerFlagAudioNotExportable = 0x40000;
+constexpr int32_t kTimeModeLayer = 0;
+constexpr int32_t kTimeModeComp = 1;
+constexpr int64_t kFiveSeconds = 1270080000000;
+constexpr int32_t kLayerStreamTimeRemap = 7;
+
+BE::IActionExecutorRef ExecutorOf(const VRT::InterfaceRef<VRT::IUnknown>& object) {
+  BE::IActionExecutorRef executor(object);
+  if (!executor) throw VRT::NullInterfaceException();
+  return executor;
+}
+template <class T>
+BE::IActionExecutorRef ExecutorOf(const VRT::InterfaceRef<T>& object) {
+  return ExecutorOf(VRT::InterfaceRef<VRT::IUnknown>(object));
+}
+
+int64_t AlignToFrame(int64_t t, qelmediatypes::FrameRate frame) {
+  return qelmediatypes::TickTime::FromFrame64(qelmediatypes::TickTime::ToFrame64(qelmediatypes::TickTime(t), frame), frame)
+      .GetTicks();
+}
+
+}  // namespace
+
+bool ProjectExporter::IsFilled(const BE::IMasterClipRef& masterClip) const {
+  return mFilledIdentities.count(VRT::ObjectIdentity(masterClip)) != 0;
+}
+
+void ProjectExporter::ExportCompositionSequences(const BE::IProjectRef&) {
+  for (auto it = mClipsByItem.begin(); it != mClipsByItem.end(); ++it) {
+    const auto item = reinterpret_cast<KVGP_ItemH>(static_cast<uintptr_t>(it->first));
+    if (HostReads::ItemType(*mSuites, item) == KVGP_ItemType_COMP) ExportCompositionLayers(it->second, item);
+  }
+}
+
+BE::IMasterClipRef ProjectExporter::ConvertCompositionToSequence(const BE::IBinRef& parentBin, KVGP_ItemH item,
+                                                                 bool exportLayers) {
+  const SuiteRegistry& r = *mSuites;
+  const uint64_t key = reinterpret_cast<uintptr_t>(item);
+  if (const auto it = mClipsByItem.find(key); it != mClipsByItem.end()) return it->second;
+  // A composition that holds itself, directly or deeper down, is not entered again.
+  if (mInProgress.count(key)) return BE::IMasterClipRef();
+  const KVGP_CompH comp = HostReads::ItemComp(r, item);
+  if (!comp) return BE::IMasterClipRef();
+
+  const BE::IProjectSettingsRef own = BuildProjectSettings(comp);
+  mProjectSettings->SetTimeDisplay(own->GetTimeDisplay());
+  const BE::IVideoSettingsRef video = own->GetVideoSettings();
+  const BE::IFieldSettingsRef fields = mProjectSettings->GetFieldSettings();
+  TVM::VRConfiguration vr;
+  vr.projection = 0;
+  vr.horizontalCapturedView = 360;
+  vr.verticalCapturedView = 180;
+  vr.horizontalFOV = 90;
+  vr.verticalFOV = 60;
+  vr.stereoscopicType = 0;
+  vr.layout = 0;
+  vr.name = "";
+  const BE::ISequenceRef sequence = BE::SequenceFactory::CreateSequence(
+      HostReads::ItemName(r, item), video->GetFrameRate(), video->GetFrameRect(), video->GetPixelAspectRatio(),
+      fields ? fields->GetFieldType() : 0, mProjectSettings->GetAudioSampleDuration(),
+      mProjectSettings->GetAudioChannelType(), VRT::InterfaceRef<VRT::IUnknown>(), VRT::InterfaceRef<VRT::IUnknown>(),
+      false, vr);
+  if (!sequence) throw VRT::NullInterfaceException();
+
+  const BE::IPropertySetRef properties = RequirePropertySet(sequence);
+  const qelmediatypes::FrameRate rate = video->GetFrameRate();
+  SetPropertyValueOrWarn(properties, Constants::kKey_ZeroPoint,
+                         BE::PropertyValue::Int64(HostReads::CompDisplayStart(r, comp, rate)), true);
+  SetPropertyValueOrWarn(properties, Constants::kKey_KVCompID, BE::PropertyValue::Int32(HostReads::ItemID(r, item)), true);
+  SetPropertyValueOrWarn(
+      properties, Constants::kKey_VideoTimeDisplayFormat,
+      BE::PropertyValue::UInt32(qelmediatypes::GetTimeDisplayForFrameRate(rate, HostReads::CompDropFrame(r, comp), false, 102, false)),
+      true);
+
+  CreateClipTrack(sequence, comp, true, true);
+  CreateClipTrack(sequence, comp, false, true);
+
+  const BE::IMasterClipRef masterClip =
+      BE::MasterClipFactory::CreateMasterClip(sequence, VRT::InterfaceRef<VRT::IUnknown>(), true);
+  if (!masterClip) throw VRT::NullInterfaceException();
+  auto selection = VRT::CreateClassInstanceRef<BE::IProjectItemSelection>(BE::kProjectItemSelectionClassID);
+  if (!selection) throw VRT::NullInterfaceException();
+  selection->Add(BE::ProjectItemFactory::CreateClipProjectItem(masterClip, false), true);
+  ExecutorOf(mProject)->Execute(mProject->CreateAddItemsAction(selection, parentBin, 1), 0, 0);
+
+  if (exportLayers) ExportCompositionLayers(masterClip, item);
+  ExportCompositionMarkers(comp, sequence, ExecutorOf(sequence));
+  mClipsByItem[key] = masterClip;
+  return masterClip;
+}
+
+void ProjectExporter::CreateClipTrack(const BE::ISequenceRef& sequence, KVGP_CompH comp, bool video, bool targeted) {
+  BE::ITrackRef track;
+  if (video) {
+    track = BE::TrackFactory::CreateVideoClipTrack(HostReads::CompFrameDuration(*mSuites, comp));
+  } else {
+    const int64_t sampleDuration = SampleDurationOfRate(HostReads::ProjectSoundFormat(*mSuites).sample_rate);
+    track = BE::TrackFactory::CreateAudioClipTrack(TVM::AudioChannelType::kStereo, 32, sampleDuration,
+                                                   VRT::InterfaceRef<VRT::IUnknown>());
+  }
+  const BE::IPropertySetRef properties = RequirePropertySet(track);
+  SetPropertyValueOrWarn(properties, Constants::kKey_TrackTargeted, BE::PropertyValue::Int32(targeted ? 1 : 0), true);
+  ExecutorOf(sequence)->Execute(sequence->CreateAddTrackAction(track), 1, 0);
+}
+
+bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterClip, KVGP_ItemH item,
+                                              BE::ISequenceRef* sequenceOut) {
+  if (IsFilled(masterClip)) return true;
+  const SuiteRegistry& r = *mSuites;
+  const uint64_t key = reinterpret_cast<uintptr_t>(item);
+  const KVGP_CompH comp = HostReads::ItemComp(r, item);
+  if (!comp) return false;
+  const BE::ISequenceRef sequence = BE::MasterClipUtils::GetSequence(masterClip);
+  if (sequenceOut) *sequenceOut = sequence;
+  // A composition walked before without making anything makes nothing again.
+  if (mWalkedEmpty.count(key) || mInProgress.count(key)) return false;
+  mInProgress.insert(key);
+  struct Leave {
+    std::set<uint64_t>& set;
+    uint64_t key;
+    ~Leave() { set.erase(key); }
+  } leave{mInProgress, key};
+
+  const BE::IActionExecutorRef executor = ExecutorOf(sequence);
+  const BE::ITrackItemSelectionRef selection = BE::TrackItemSelectionFactory::CreateSelection();
+  const BE::IBinRef rootBin(mProject->GetRootItem());
+  bool made = false;
+  const qelmediatypes::FrameRate compFrame = HostReads::CompFrameDuration(r, comp);
+  for (int32_t i = HostReads::CompNumLayers(r, comp) - 1; i >= 0; --i) {
+    const HostReads::Layer layer{HostReads::CompLayer(r, comp, i), compFrame};
+    const int32_t flags = HostReads::LayerFlags(r, layer);
+    if (mAudioPreview && HostReads::LayerAudioOn(r, layer) && CheckLayerMixerAndSource(layer)) ClearExportable();
+    if ((flags & kLayerFlagAudioNotExportable) && HostReads::LayerAudioOn(r, layer)) ClearExportable();
+
+    const KVGP_ItemH source = HostReads::LayerSource(r, layer);
+    BE::IMasterClipRef sourceClip;
+    switch (HostReads::ItemType(r, source)) {
+      case KVGP_ItemType_FOOTAGE:
+        sourceClip = ConvertFootageLayerToMasterClip(layer, source);
+        break;
+      case KVGP_ItemType_COMP:
+        sourceClip = ConvertCompositionToSequence(rootBin, source, true);
+        if (sourceClip && !IsFilled(sourceClip)) ExportCompositionLayers(sourceClip, source);
+        break;
+      default:
+        break;
+    }
+    if (!sourceClip) continue;
+
+    if (ItemHasVideo(source, &layer) && !mAudioPreview) {
+      if (const BE::IClipTrackItemRef trackItem =
+              ConvertLayerToTrackItem(comp, layer, source, sequence, sourceClip, BE::kMediaType_Video)) {
+        selection->Add(BE::ITrackItemRef(trackItem));
+        made = true;
+        if (flags & kLayerFlagAdjustment) executor->Execute(sourceClip->CreateSetAdjustmentAction(true), 1, 0);
+      }
+    }
+    if (ItemHasAudio(source, &layer)) {
+      if (const BE::IClipTrackItemRef trackItem =
+              ConvertLayerToTrackItem(comp, layer, source, sequence, sourceClip, BE::kMediaType_Audio)) {
+        selection->Add(BE::ITrackItemRef(trackItem));
+        made = true;
+        executor->Execute(trackItem->CreateSetDisabledAction(!(flags & kLayerFlagAudio)), 1, 0);
+      }
+    }
+  }
+  if (!made) {
+    mWalkedEmpty.insert(key);
+    return false;
+  }
+  mFilledCompositions.push_back(masterClip);
+  mFilledIdentities.insert(VRT::ObjectIdentity(masterClip));
+  executor->Execute(sequence->CreateAddTrackItemsAction(selection, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
+                                                        false, false, BE::kMediaType_Video, false),
+                    1, 0);
+  return true;
+}
+
+bool ProjectExporter::ExportLayerTrackItems(const BE::ISequenceRef& sequence, const HostReads::Layer& layer) {
+  const KVGP_ItemH source = HostReads::LayerSource(*mSuites, layer);
+  if (!source) return false;
+  BE::IMasterClipRef sourceClip;
+  const int32_t type = HostReads::ItemType(*mSuites, source);
+  if (type == KVGP_ItemType_FOOTAGE)
+    sourceClip = ConvertFootageLayerToMasterClip(layer, source);
+  else if (type == KVGP_ItemType_COMP)
+    sourceClip = ConvertCompositionToSequence(BE::IBinRef(mProject->GetRootItem()), source, true);
+  if (!sourceClip) return false;
+
+  const BE::IActionExecutorRef executor = ExecutorOf(sequence);
+  const BE::ITrackItemSelectionRef selection = BE::TrackItemSelectionFactory::CreateSelection();
+  bool made = false;
+  if (ItemHasVideo(source, &layer) && !mAudioPreview) {
+    if (const BE::IClipTrackItemRef trackItem =
+            ConvertLayerToTrackItem(nullptr, layer, source, sequence, sourceClip, BE::kMediaType_Video)) {
+      executor->Execute(trackItem->CreateSetFrameAction(mProjectSettings->GetVideoSettings()->GetFrameRect()), 0, 0);
+      selection->Add(BE::ITrackItemRef(trackItem));
+      made = true;
+    }
+  }
+  if (ItemHasAudio(source, &layer)) {
+    if (const BE::IClipTrackItemRef trackItem =
+            ConvertLayerToTrackItem(nullptr, layer, source, sequence, sourceClip, BE::kMediaType_Audio)) {
+      selection->Add(BE::ITrackItemRef(trackItem));
+      made = true;
+    }
+  }
+  if (made)
+    executor->Execute(sequence->CreateAddTrackItemsAction(selection, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
+                                                          false, false, BE::kMediaType_Video, false),
+                      0, 0);
+  return made;
+}
+
+BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, const HostReads::Layer& layer,
+                                                               KVGP_ItemH source, const BE::ISequenceRef& sequence,
+                                                               const BE::IMasterClipRef& masterClip,
+                                                               const qelcore::Guid& mediaType) {
+  const SuiteRegistry& r = *mSuites;
+  const BE::IActionExecutorRef executor = ExecutorOf(sequence);
+  const bool audio = mediaType == BE::kMediaType_Audio;
+  const qelmediatypes::FrameRate frame = HostReads::LayerFrameDuration(r, layer, audio);
+  const int64_t f = frame.IsNoDuration() ? 0 : frame.GetTicksPerFrame();
+  const bool isFootage = HostReads::ItemType(r, source) == KVGP_ItemType_FOOTAGE;
+
+  if (isFootage && audio && GetVolumeChannelType(layer) == 1 && HostReads::ItemSoundFormat(r, source).num_channels == 1)
+    MarkMonoAudioClip(layer, masterClip);
+
+  const bool audioWithVideo = audio && ItemHasVideo(source, &layer) && !mAudioPreview;
+  const bool timingAudio = !audioWithVideo && audio;
+
+  const BE::IChildClipRef child =
+      audio ? CreateAudioChildClip(sequence, masterClip, mAudioSampleDuration) : masterClip->CreateVideoChildClip(0);
+  if (!child) return BE::IClipTrackItemRef();
+  const BE::IClipRef clip = child->GetClip();
+  if (!clip) throw VRT::NullInterfaceException();
+  if (clip->GetDuration() == 0) executor->Execute(clip->CreateSetOutPointAction(kFiveSeconds), 0, 0);
+
+  // A stretch of zero or one that is not a number has no source range: no item.
+  const double s = HostReads::LayerStretch(r, layer);
+  if (!(s != 0.0) || !std::isfinite(s)) return BE::IClipTrackItemRef();
+  const int64_t in0 = HostReads::LayerInPoint(r, layer, kTimeModeLayer, timingAudio);
+  const int64_t out0 = HostReads::LayerOutPoint(r, layer, kTimeModeLayer, timingAudio);
+  const int64_t in1 = HostReads::LayerInPoint(r, layer, kTimeModeComp, timingAudio);
+  const int64_t out1 = HostReads::LayerOutPoint(r, layer, kTimeModeComp, timingAudio);
+  int64_t a, b, c, d;
+  if (s >= 0) {
+    a = in0;
+    b = SaturatingTicks(static_cast<double>(out0 - f) / s);
+    c = in1;
+    d = out1 - f;
+  } else {
+    a = SaturatingAbs(in0);
+    b = SaturatingAbs(SaturatingTicks(static_cast<double>(out0 - f) / s));
+    c = out1;
+    d = in1 - f;
+  }
+  if (c < 0 && d < 0) return BE::IClipTrackItemRef();
+  if (c < 0) {
+    a += SaturatingAbs(c);
+    c = 0;
+  }
+  if (audioWithVideo) {
+    const qelmediatypes::FrameRate videoFrame = HostReads::LayerFrameDuration(r, layer, false);
+    a = AlignToFrame(a, videoFrame);
+    c = AlignToFrame(c, videoFrame);
+    b = AlignToFrame(b, videoFrame);
+    d = AlignToFrame(d, videoFrame);
+  }
+  executor->Execute(clip->CreateSetInPointAction(a), 0, 0);
+  executor->Execute(clip->CreateSetOutPointAction(b), 0, 0);
+
+  const int32_t trackIndex = AllocateTrackIndex(comp, mediaType, c, d);
+  const BE::IClipTrackItemRef trackItem =
+      BE::TrackItemFactory::CreateClipTrackItem(child, frame, VRT::InterfaceRef<VRT::IUnknown>(), trackIndex);
+  if (!trackItem) return trackItem;
+  const BE::ITrackItemRef item(trackItem);
+  executor->Execute(item->CreateSetStartAction(c), 0, 0);
+  executor->Execute(item->CreateSetEndAction(d), 0, 0);
+
+  if (clip->GetDuration() > 0) {
+    if (s < 0) {
+      ClearExportable();
+      executor->Execute(clip->CreateSetReverseAction(true), 0, 0);
+    }
+    executor->Execute(trackItem->CreateSetSpeedAction(s), 0, 0);
+  }
+  if (HostReads::LayerFlags(r, layer) & kLayerFlagNotExportable) ClearExportable();
+
+  ExportClipFixedEffects(layer, trackItem, executor, mediaType);
+  ExportLayerEffects(layer, trackItem, executor, mediaType);
+  ExportLayerMarkers(layer, trackItem, executor, mediaType);
+  ExportTimeRemap(layer, child->GetClip(), executor);
+  return trackItem;
+}
+
+BE::IChildClipRef ProjectExporter::CreateAudioChildClip(const BE::ISequenceRef& sequence,
+                                                        const BE::IMasterClipRef& masterClip, int64_t sampleDuration) {
+  const BE::IChildClipRef child = masterClip->CreateAudioChildClip(0, sampleDuration);
+  if (!child) return child;
+  const BE::IClipRef clip = child->GetClip();
+  if (!clip) return child;
+  const int32_t channels = clip->GetChannelCount();
+  if (channels < 3) {
+    if (clip->GetChannelMode(0) == -2) clip->SetChannelFlag(channels == 2);
+  } else {
+    clip->SetChannelFlag(true);
+    const TVM::AudioChannelType layout = masterClip->GetSourceChannelLayout(BE::kMediaType_Audio, 0);
+    const BE::IActionExecutorRef executor = ExecutorOf(sequence);
+    executor->Execute(clip->CreateChannelMappingAction(layout, 0, 0), 0, 0);
+    executor->Execute(clip->CreateChannelMappingAction(layout, 1, 1), 0, 0);
+  }
+  return child;
+}
+
+void ProjectExporter::MarkMonoAudioClip(const HostReads::Layer& layer, const BE::IMasterClipRef& masterClip) {
+  if (HostReads::LayerSourceSoundFormat(*mSuites, layer).num_channels != 1) return;
+  if (const BE::IClipRef clip = masterClip->GetClip(BE::kMediaType_Audio, 0)) clip->SetChannelFlag(true);
+}
+
+void ProjectExporter::ExportTimeRemap(const HostReads::Layer& layer, const BE::IClipRef& clip,
+                                      const BE::IActionExecutorRef& executor) {
+  if (!clip) return;
+  const BE::IParameterRef param = clip->GetTimeRemappingParameter();
+  if (!param) return;
+  ExportStreamIntoParameter(layer, kLayerStreamTimeRemap, param, executor);
+}
+
+}  // namespace Tandrel
