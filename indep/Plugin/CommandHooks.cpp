@@ -2,6 +2,8 @@
 
 #include "Plugin/ErrorReporter.h"
 #include "Plugin/Plugin.h"
+#include "export/ProjectExporter.h"
+#include "export/ProjectStamp.h"
 #include "import/ProjectImportSession.h"
 #include "kvinternal/FILE_OpenDialog.h"
 #include "kvinternal/PIN_Usage.h"
@@ -13,6 +15,16 @@ namespace {
 
 constexpr const char* kUsageAction = "Menu Command";
 constexpr const char16_t* kUsageFormat = u"Nuvlar Tandrel";
+constexpr const char* kExportSaveFailedText =
+    "$$$/KV/TandrelImport/Err/ExportSaveFailed=Can#{rsquo}t save the Nuvlar Tandrel project to the chosen file.";
+
+// Shows a localisable text through the host's report call; never throws.
+void ReportText(const Plugin* plugin, const char* zstring) noexcept {
+  try {
+    plugin->GetSuiteRegistry().UtilitySuite()->ReportInfo(plugin->GetPluginID(), U_ZStringToMBString(zstring).c_str());
+  } catch (...) {
+  }
+}
 
 // The common end of both command hooks: show the code, mark the command as
 // handled and hand the code back to the host.
@@ -68,13 +80,21 @@ void RunImportCommand(Plugin& plugin) {
 
 KVGP_Err OnExportCommand(KVGP_GlobalRefcon global, KVGP_CommandRefcon, KVGP_Command, int32_t, KVGP_Boolean,
                          KVGP_Boolean* handled) {
-  const auto* plugin = static_cast<const Plugin*>(global);
+  auto* plugin = static_cast<Plugin*>(global);
+  if (!plugin) return 0;
   try {
     PIN_LantrelTrackFileFormatUsage("Exporters", kUsageAction, kUsageFormat);
-    // The project exporter is not part of this build.
-    throw kErrorNotAvailable;
+    ProjectExporter exporter(plugin->GetPluginID(), &plugin->GetSuiteRegistry(), plugin->GetStringTableHandle());
+    exporter.ExportProjectAs();
+    if (handled) *handled = 1;
+    return 0;
   } catch (HostErrorCode code) {
     return Fail(plugin, code, handled);
+  } catch (const ProjectSaveError& failure) {
+    // A save the project library refused: say so, rather than an unknown error.
+    ReportText(plugin, kExportSaveFailedText);
+    if (handled) *handled = 1;
+    return failure.Code();
   } catch (...) {
     return Fail(plugin, kErrorNotAvailable, handled);
   }
