@@ -118,6 +118,7 @@ private:
   KVGP_ItemH CreateNestedComposition(KVGP_CompH outer, KVGP_ItemH hostItem, const BE::ITrackItemRef& item);
   void ApplyLayerTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
   void MakeAndFillSequencesOf(const BE::IMasterClipRef& masterClip);
+  std::map<uint32_t, std::vector<BE::ITrackItemRef>>& LinkGroupIndex(const BE::ISequenceRef& sequence);
 
   KVGP_PluginID mPluginID;
   KVGP_ItemH mTargetFolder;
@@ -142,6 +143,7 @@ private:
   std::set<uint64_t> mFilledSequences;                   // sequences filled once already
   std::map<const void*, BE::ITrackItemRef> mLinkedItems; // track item -> its linked item (empty: none)
   std::set<const void*> mLinkSearched;                   // track items whose linked item was looked for
+  std::map<const void*, std::map<uint32_t, std::vector<BE::ITrackItemRef>>> mLinkGroups;  // sequence -> link groups
 };
 
 /// The deepest bin nesting the importer walks.

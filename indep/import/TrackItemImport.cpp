@@ -257,7 +257,9 @@ bool ProjectImportSession::FindLinkedItem(const BE::ISequenceRef& sequence, cons
   mLinkSearched.insert(id);
   BE::IClipTrackItemRef clipItem(item);
   if (!clipItem || !clipItem->IsLinked()) return false;
-  const std::vector<BE::ITrackItemRef> group = sequence->GetLinkGroup(item, true);
+  const uint32_t linkGroup = item->GetLinkGroup();
+  if (linkGroup == 0) return false;
+  const std::vector<BE::ITrackItemRef>& group = LinkGroupIndex(sequence)[linkGroup];
   if (group.size() != 2) return false;
   const qelcore::Guid other = item->GetMediaType() == BE::kMediaType_Video ? BE::kMediaType_Audio : BE::kMediaType_Video;
   BE::ITrackItemRef member;
@@ -278,6 +280,26 @@ bool ProjectImportSession::FindLinkedItem(const BE::ISequenceRef& sequence, cons
   mLinkedItems[id] = member;
   linked = member;
   return true;
+}
+
+std::map<uint32_t, std::vector<BE::ITrackItemRef>>& ProjectImportSession::LinkGroupIndex(const BE::ISequenceRef& sequence) {
+  // The members of every link group of the sequence, gathered in one walk of
+  // its tracks: asking the sequence item by item would walk them all each time.
+  const void* id = VRT::ObjectIdentity(sequence);
+  auto found = mLinkGroups.find(id);
+  if (found != mLinkGroups.end()) return found->second;
+  std::map<uint32_t, std::vector<BE::ITrackItemRef>>& index = mLinkGroups[id];
+  for (const qelcore::Guid& mediaType : {BE::kMediaType_Video, BE::kMediaType_Audio}) {
+    BE::ITrackGroupRef group = sequence->GetTrackGroup(mediaType);
+    if (!group) continue;
+    for (const BE::ITrackRef& track : group->GetTracks()) {
+      if (!track) continue;
+      for (int32_t kind : {BE::kTrackItemType_Clip, BE::kTrackItemType_Transition})
+        for (const BE::ITrackItemRef& member : track->GetTrackItems(kind, true))
+          if (member && member->GetLinkGroup() != 0) index[member->GetLinkGroup()].push_back(member);
+    }
+  }
+  return index;
 }
 
 void ProjectImportSession::SetLayerSwitches(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
