@@ -1,0 +1,217 @@
+// The export command run through kvhost as a user runs it: a hand-made host
+// project, an empty one, and the failure roads of the target file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "BE/BE.h"
+#include "ML/Markers.h"
+#include "RunProgram.h"
+#include "qelcore/utility/TextConversion.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string SourceDir() {
+  const char* source = std::getenv("TANDREL_SOURCE");
+  return source ? source : ".";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ExportEndToEnd : public testing::Test {
+protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("export-e2e-" + std::to_string(::getpid()) + "-" +
+                                          testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(folder / "locked", fs::perms::owner_all, ec);
+    fs::remove_all(folder, ec);
+  }
+  ProgramRun Export(const std::string& hostJson, const fs::path& target, const std::string& extra = "") {
+    return RunKvhost("export '" + hostJson + "' '" + target.string() + "' " + extra);
+  }
+  static BE::IProjectRef Load(const fs::path& path) {
+    BE::IProjectRef project;
+    EXPECT_EQ(BE::GetBackend()->LoadProject(qelcore::utility::UTF8ToUTF16(path.string()), BE::IProgressRef(), project),
+              BE::kSuccess);
+    return project;
+  }
+  static std::vector<BE::IProjectItemRef> Items(const BE::IProjectItemRef& bin) { return BE::IBinRef(bin)->GetItems(); }
+  static BE::IMasterClipRef ClipOf(const BE::IProjectItemRef& item) {
+    return BE::IClipProjectItemRef(item)->GetMasterClip();
+  }
+  std::string HandMade() const { return SourceDir() + "/tests/e2e/ExportHandMade.json"; }
+  fs::path folder;
+};
+
+TEST_F(ExportEndToEnd, HandMadeProjectBecomesBinsMediaAndASequence) {
+  const fs::path target = folder / "hand.tdproj";
+  const ProgramRun run = Export(HandMade(), target);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("exported"));
+  const BE::IProjectRef project = Load(target);
+  ASSERT_TRUE(project);
+  EXPECT_EQ(project->GetName(), u"hand");
+
+  // Two folders of one name stay two bins, each with its own contents.
+  const auto top = Items(project->GetRootItem());
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_EQ(top[0]->GetName(), u"Shots");
+  EXPECT_EQ(top[1]->GetName(), u"voice.wav");
+  EXPECT_EQ(top[2]->GetName(), u"Main");
+  const auto outer = Items(top[0]);
+  ASSERT_EQ(outer.size(), 3u);
+  EXPECT_EQ(outer[0]->GetName(), u"Shots");
+  EXPECT_EQ(outer[1]->GetName(), u"Red Solid");
+  EXPECT_EQ(outer[2]->GetName(), u"Pre");
+  const auto inner = Items(outer[0]);
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_EQ(inner[0]->GetName(), u"clip.mov");
+
+  // The solid is offline media described by its colour.
+  const BE::IMediaRef solid = ClipOf(outer[1])->GetMasterClipMedia(0);
+  ASSERT_TRUE(solid);
+  EXPECT_EQ(solid->GetPath(), u"1129270354");
+  EXPECT_EQ(solid->GetImporterData().GetSize(), 8u);
+
+  const BE::ISequenceRef main = ClipOf(top[2])->GetSequence();
+  ASSERT_TRUE(main);
+  const BE::ITrackGroupRef video = main->GetTrackGroup(BE::kMediaType_Video);
+  const BE::ITrackGroupRef audio = main->GetTrackGroup(BE::kMediaType_Audio);
+  // Bottom layer first: "early" and "pre" share track 0, the full-length
+  // background is raised past both, "fast" past everything it overlaps.
+  ASSERT_EQ(video->GetTrackCount(), 4u);
+  const auto track0 = video->GetTrack(0)->GetTrackItems(BE::kTrackItemType_Clip);
+  ASSERT_EQ(track0.size(), 2u);
+  constexpr int64_t kSecond = 254016000000;
+  EXPECT_EQ(track0[0]->GetStart(), 0);  // started 2 s before zero
+  EXPECT_EQ(track0[0]->GetEnd(), 3 * kSecond);
+  const BE::IClipRef early = BE::IClipTrackItemRef(track0[0])->GetChildClip()->GetClip();
+  EXPECT_EQ(early->GetInPoint(), 2 * kSecond);
+  EXPECT_EQ(track0[1]->GetStart(), 5 * kSecond);
+  EXPECT_EQ(BE::IClipTrackItemRef(track0[1])->GetChildClip()->GetMasterClip()->GetName(), u"Pre");
+  EXPECT_TRUE(video->GetTrack(1)->GetTrackItems(BE::kTrackItemType_Clip).empty());
+  ASSERT_EQ(video->GetTrack(2)->GetTrackItems(BE::kTrackItemType_Clip).size(), 1u);
+
+  // The layer at 200% speed: two seconds of timeline, four of source.
+  const auto track3 = video->GetTrack(3)->GetTrackItems(BE::kTrackItemType_Clip);
+  ASSERT_EQ(track3.size(), 1u);
+  EXPECT_EQ(track3[0]->GetStart(), 1 * kSecond);
+  EXPECT_EQ(track3[0]->GetEnd(), 3 * kSecond);
+  const BE::IClipRef fast = BE::IClipTrackItemRef(track3[0])->GetChildClip()->GetClip();
+  EXPECT_DOUBLE_EQ(fast->GetSpeed(), 2.0);
+  const auto fastMarkers = VRT::InterfaceRef<BE::IMarkerOwner>(fast)->GetMarkers()->GetMarkers();
+  ASSERT_EQ(fastMarkers.size(), 1u);
+  EXPECT_EQ(fastMarkers[0]->GetComment(), u"beat");
+
+  // The audio-only layer makes one audio item and no video item.
+  ASSERT_EQ(audio->GetTrackCount(), 1u);
+  const auto sound = audio->GetTrack(0)->GetTrackItems(BE::kTrackItemType_Clip);
+  ASSERT_EQ(sound.size(), 1u);
+  EXPECT_EQ(sound[0]->GetEnd(), 8 * kSecond);
+
+  // The precomposition's sequence was filled once.
+  const BE::ISequenceRef pre = ClipOf(outer[2])->GetSequence();
+  ASSERT_EQ(pre->GetTrackGroup(BE::kMediaType_Video)->GetTrack(0)->GetTrackItems(BE::kTrackItemType_Clip).size(), 1u);
+
+  // The composition's chapter marker.
+  const auto markers = VRT::InterfaceRef<BE::IMarkerOwner>(main)->GetMarkers()->GetMarkers();
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0]->GetStart(), 2 * kSecond);
+  EXPECT_EQ(ML::GetMarkerTextName(markers[0]), u"One");
+  EXPECT_TRUE(ML::IsChapterMarker(markers[0]));
+
+  // The stamp and the application id.
+  const BE::IPropertySetRef properties(project);
+  EXPECT_EQ(BE::GetStringProperty(properties, qelcore::ImmutableString("WQ.Project.ApplicationID"), ""), "Ondo");
+  EXPECT_EQ(BE::GetStringProperty(properties, qelcore::ImmutableString("WQ.BuildVersion.Created"), "").rfind("KV ", 0), 0u);
+}
+
+TEST_F(ExportEndToEnd, EmptyProjectGivesAnEmptyTandrelProject) {
+  const fs::path json = folder / "empty.json";
+  std::ofstream(json) << R"({"format": "kvhost project", "version": 1, "name": "Nothing", "items": []})";
+  const fs::path target = folder / "empty.tdproj";
+  const ProgramRun run = Export(json.string(), target);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const BE::IProjectRef project = Load(target);
+  ASSERT_TRUE(project);
+  EXPECT_TRUE(Items(project->GetRootItem()).empty());
+  // Without a composition the settings come from the defaults.
+  const BE::IVideoSettingsRef settings = project->GetProjectSettings()->GetVideoSettings();
+  EXPECT_EQ(settings->GetFrameRate(), qelmediatypes::kFrameRate_VideoNTSC);
+  EXPECT_EQ(settings->GetFrameRect(), (BE::FrameRect{0, 0, 720, 480}));
+}
+
+TEST_F(ExportEndToEnd, AFolderThatDoesNotExistIsReportedAndNothingWritten) {
+  const fs::path target = folder / "missing" / "out.tdproj";
+  const ProgramRun run = Export(HandMade(), target);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("save the Nuvlar Tandrel project"));
+  EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+TEST_F(ExportEndToEnd, AFolderThatCannotBeWrittenLeavesTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for the superuser";
+  fs::create_directories(folder / "locked");
+  const fs::path target = folder / "locked" / "out.tdproj";
+  std::ofstream(target) << "the old project";
+  fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const ProgramRun run = Export(HandMade(), target);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("save the Nuvlar Tandrel project"));
+  fs::permissions(folder / "locked", fs::perms::owner_all);
+  EXPECT_EQ(ReadFile(target), "the old project");
+}
+
+TEST_F(ExportEndToEnd, AnExistingFileIsReplacedWhole) {
+  const fs::path target = folder / "again.tdproj";
+  std::ofstream(target) << std::string(100000, 'x');
+  const ProgramRun run = Export(HandMade(), target);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Load(target));
+}
+
+TEST_F(ExportEndToEnd, CancellingTheDialogWritesNothing) {
+  const fs::path target = folder / "never.tdproj";
+  const ProgramRun run = Export(HandMade(), target, "--cancel");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(ExportEndToEnd, TheSameProjectExportsToTheSameText) {
+  const fs::path first = folder / "first.tdproj", second = folder / "second.tdproj";
+  ASSERT_EQ(Export(HandMade(), first).exitCode, 0);
+  ASSERT_EQ(Export(HandMade(), second).exitCode, 0);
+  // Only the stamp's time, the project's name and the identities the project
+  // library makes for new sequences and markers may differ.
+  const auto normalise = [](std::string text) {
+    text = std::regex_replace(text, std::regex("KV [^\"]* - [^\"]*\""), "KV stamp\"");
+    text = std::regex_replace(text, std::regex("guid=\"[0-9A-F-]*\""), "guid=\"\"");
+    return std::regex_replace(text, std::regex("name=\"(first|second)\""), "name=\"\"");
+  };
+  EXPECT_EQ(normalise(ReadFile(first)), normalise(ReadFile(second)));
+}
+
+TEST_F(ExportEndToEnd, AMalformedHostProjectIsRefusedBeforeTheModuleRuns) {
+  const fs::path json = folder / "bad.json";
+  std::ofstream(json) << R"({"format": "kvhost project", "items": [)";
+  const ProgramRun run = Export(json.string(), folder / "bad.tdproj");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_FALSE(fs::exists(folder / "bad.tdproj"));
+}
+
+}  // namespace
