@@ -1,0 +1,261 @@
+// The exporter over the reference host: the Export As road, the save dialog
+// and default folder, project defaults, and the timing of track items.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "BE/BE.h"
+#include "export/ProjectExporter.h"
+#include "export/PropertyWrites.h"
+#include "host/Constants.h"
+#include "kvhost/Host.h"
+#include "kvhost/ProjectJson.h"
+#include "kvinternal/FILE_SaveDialog.h"
+#include "qelcore/utility/TextConversion.h"
+
+namespace Tandrel {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int64_t kSecond = 254016000000;
+
+// A footage item, 20 s of 25 fps video with or without sound, and one composition "Main" of 10 s at 25 fps.
+std::string HostProject(const std::string& layers, const std::string& extraItems = "") {
+  return R"({"format": "kvhost project", "version": 1, "name": "Unsaved Work", "items": [
+    {"id": 1, "type": "footage", "name": "clip.mov", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/f/clip.mov", "width": 1280, "height": 720, "duration": [20, 1],
+                 "hasVideo": true, "hasAudio": true, "sound": {"sampleRate": 48000.0, "bytesPerSample": 2, "channels": 2},
+                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
+    {"id": 2, "type": "composition", "name": "Main", "parent": null, "width": 1280, "height": 720,
+     "duration": [10, 1], "frameDuration": [1, 25], "layers": [)" +
+         layers + "]}" + extraItems + "]}";
+}
+
+class ProjectExporterTest : public testing::Test {
+protected:
+  void SetUp() override {
+    kvhost::Host::Get().Reset();
+    registry = std::make_unique<SuiteRegistry>(kvhost::Host::Get().GetBasicSuite(), 5);
+    folder = fs::temp_directory_path() / ("exporter-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    exporter.reset();
+    registry.reset();
+    fs::remove_all(folder);
+  }
+  void Load(const std::string& json) {
+    std::string error;
+    ASSERT_TRUE(kvhost::model::LoadProjectJson(json, &error)) << error;
+  }
+  // Runs Export As with the dialog accepting target (or cancelling for an empty one).
+  void ExportAs(const std::string& target = "out.tdproj") {
+    kvhost::internal::ScriptSaveDialogAnswer(
+        target.empty() ? std::nullopt : std::optional<std::u16string>(qelcore::utility::UTF8ToUTF16((folder / target).string())));
+    exporter = std::make_unique<ProjectExporter>(5, registry.get(), nullptr);
+    exporter->ExportProjectAs();
+  }
+  BE::ISequenceRef Sequence(const std::u16string& name) const {
+    BE::ISequenceRef found;
+    BE::ForEachProjectItem(exporter->GetProject()->GetRootItem(), [&](const BE::IProjectItemRef& item) {
+      const BE::IClipProjectItemRef clip(item);
+      if (clip && clip->GetMasterClip()->GetName() == name) found = clip->GetMasterClip()->GetSequence();
+      return !found;
+    });
+    return found;
+  }
+  std::vector<BE::ITrackItemRef> Items(const qelcore::Guid& mediaType) const {
+    std::vector<BE::ITrackItemRef> all;
+    for (const BE::ITrackRef& track : Sequence(u"Main")->GetTrackGroup(mediaType)->GetTracks())
+      for (const BE::ITrackItemRef& item : track->GetTrackItems(BE::kTrackItemType_Clip)) all.push_back(item);
+    return all;
+  }
+  static BE::IClipRef ClipOf(const BE::ITrackItemRef& item) {
+    return BE::IClipTrackItemRef(item)->GetChildClip()->GetClip();
+  }
+
+  std::unique_ptr<SuiteRegistry> registry;
+  std::unique_ptr<ProjectExporter> exporter;
+  fs::path folder;
+};
+
+TEST_F(ProjectExporterTest, SaveDialogOffersTheProjectNameAndKeepsTheFolder) {
+  Load(HostProject(""));
+  kvhost::internal::SetDefaultDir(kFILE_DefaultDirProjectExport, u"/start/here");
+  ExportAs();
+  const auto& calls = kvhost::internal::SaveDialogCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].defaultName, u"Unsaved Work.tdproj");
+  EXPECT_EQ(calls[0].startFolder, u"/start/here");
+  EXPECT_EQ(calls[0].title, u"Export As Nuvlar Tandrel Project");
+  ASSERT_EQ(calls[0].filters.size(), 1u);
+  EXPECT_EQ(calls[0].filters[0].extension, u"tdproj");
+  EXPECT_EQ(GetDefaultDirUTF16Str(kFILE_DefaultDirProjectExport), qelcore::utility::UTF8ToUTF16(folder.string()));
+  EXPECT_TRUE(fs::exists(folder / "out.tdproj"));
+  EXPECT_EQ(exporter->GetProject()->GetName(), u"out");
+}
+
+TEST_F(ProjectExporterTest, CancelMakesNoProjectNoFileAndKeepsTheFolder) {
+  Load(HostProject(""));
+  kvhost::internal::SetDefaultDir(kFILE_DefaultDirProjectExport, u"/start/here");
+  ExportAs("");
+  EXPECT_FALSE(exporter->GetProject());
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(GetDefaultDirUTF16Str(kFILE_DefaultDirProjectExport), u"/start/here");
+}
+
+TEST_F(ProjectExporterTest, FirstCompositionInHostOrderSetsTheDefaults) {
+  Load(HostProject("", R"(, {"id": 3, "type": "composition", "name": "Second", "parent": null, "width": 720,
+     "height": 576, "duration": [1, 1], "frameDuration": [1, 30]})"));
+  ExportAs();
+  EXPECT_EQ(exporter->GetFrameWidth(), 1280u);
+  EXPECT_EQ(exporter->GetFrameHeight(), 720u);
+  EXPECT_EQ(exporter->GetFrameRate(), qelmediatypes::kFrameRate_VideoPAL);
+  EXPECT_EQ(exporter->GetProjectSettings()->GetVideoSettings()->GetFrameRect(), (BE::FrameRect{0, 0, 1280, 720}));
+  EXPECT_EQ(exporter->GetAudioSampleDuration(), 5292000);
+}
+
+TEST_F(ProjectExporterTest, ReadOnlyStillDurationIsWarnedAndTheRateStillWritten) {
+  const BE::IPropertySetRef prefs(BE::GetBackend());
+  prefs->SetValue(Constants::kKey_StillImagesDuration, BE::PropertyValue::UInt32(7), false);
+  prefs->RemoveValue(BE::kPrefsStillImagesDefaultFramerate);
+  prefs->SetReadOnly(Constants::kKey_StillImagesDuration, true);
+  VRT::DiscardPendingMessages();
+  struct Collect : VRT::Listener {
+    int warnings = 0;
+    void OnMessage(const VRT::Message& m) override {
+      warnings += m.GetType() == BE::OverrideReadOnlyPropertyWarningMessage::GetMessageID();
+    }
+  } collect;
+  VRT::StationUtils::AddListener(prefs->GetStationName(), &collect);
+  { ProjectExporter first(5, registry.get(), nullptr); }
+  VRT::ProcessPendingMessages();
+  VRT::StationUtils::RemoveListener(prefs->GetStationName(), &collect);
+  prefs->SetReadOnly(Constants::kKey_StillImagesDuration, false);
+  EXPECT_EQ(collect.warnings, 1);
+  EXPECT_EQ(BE::GetUInt32Property(prefs, Constants::kKey_StillImagesDuration, 0), 7u);
+  EXPECT_EQ(BE::GetInt64Property(prefs, BE::kPrefsStillImagesDefaultFramerate, 0), 8467200000);
+  { ProjectExporter second(5, registry.get(), nullptr); }
+  EXPECT_EQ(BE::GetUInt32Property(prefs, Constants::kKey_StillImagesDuration, 0), 150u);
+}
+
+// One layer of the footage in "Main": where its items land and what they show.
+struct TimingCase {
+  const char* name;
+  const char* layer;       // the layer's JSON members after its id and source
+  int videoItems;          // 0 or 1
+  int64_t start, end;      // of the video item, in ticks
+  int64_t in, out;         // of its clip
+  double speed;
+  bool reversed;
+  bool exportable;
+};
+
+class TrackItemTiming : public ProjectExporterTest, public testing::WithParamInterface<TimingCase> {};
+
+TEST_P(TrackItemTiming, Table) {
+  const TimingCase& c = GetParam();
+  Load(HostProject(std::string(R"({"id": 10, "name": "L", "source": 1, "flags": 3, )") + c.layer + "}"));
+  ExportAs();
+  const auto video = Items(BE::kMediaType_Video);
+  ASSERT_EQ(static_cast<int>(video.size()), c.videoItems);
+  EXPECT_EQ(exporter->IsExportable(), c.exportable);
+  if (!c.videoItems) return;
+  EXPECT_EQ(video[0]->GetStart(), c.start);
+  EXPECT_EQ(video[0]->GetEnd(), c.end);
+  const BE::IClipRef clip = ClipOf(video[0]);
+  EXPECT_EQ(clip->GetInPoint(), c.in);
+  EXPECT_EQ(clip->GetOutPoint(), c.out);
+  EXPECT_DOUBLE_EQ(clip->GetSpeed(), c.speed);
+  EXPECT_EQ(clip->IsReversed(), c.reversed);
+  // The sound of the same layer lands on the audio tracks at the same place.
+  const auto audio = Items(BE::kMediaType_Audio);
+  ASSERT_EQ(audio.size(), 1u);
+  EXPECT_EQ(audio[0]->GetStart(), c.start);
+  EXPECT_EQ(audio[0]->GetEnd(), c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackItemTiming,
+    testing::Values(
+        TimingCase{"NormalSpeed", R"("inPoint": [1, 1], "duration": [3, 1], "offset": [2, 1])", 1, 3 * kSecond,
+                   6 * kSecond, 1 * kSecond, 4 * kSecond, 1.0, false, true},
+        TimingCase{"StartsBeforeZero", R"("inPoint": [0, 1], "duration": [5, 1], "offset": [-2, 1])", 1, 0,
+                   3 * kSecond, 2 * kSecond, 5 * kSecond, 1.0, false, true},
+        TimingCase{"EndsBeforeZero", R"("inPoint": [0, 1], "duration": [2, 1], "offset": [-3, 1])", 0, 0, 0, 0, 0, 1.0,
+                   false, true},
+        TimingCase{"DoubleSpeed", R"("inPoint": [0, 1], "duration": [4, 1], "offset": [1, 1], "stretch": [1, 2])", 1,
+                   1 * kSecond, 3 * kSecond, 0, 2 * kSecond, 2.0, false, true},
+        // In and out count in timeline time: one second from zero at double speed shows source 2 s to 4 s.
+        TimingCase{"DoubleSpeedStartsBeforeZero",
+                   R"("inPoint": [0, 1], "duration": [4, 1], "offset": [-1, 1], "stretch": [1, 2])", 1, 0, 1 * kSecond,
+                   1 * kSecond, 2 * kSecond, 2.0, false, true},
+        TimingCase{"HalfSpeed", R"("inPoint": [0, 1], "duration": [2, 1], "offset": [0, 1], "stretch": [2, 1])", 1, 0,
+                   4 * kSecond, 0, 4 * kSecond, 0.5, false, true}),
+    [](const testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProjectExporterTest, ReversedLayerGetsReverseAndIsNotExportable) {
+  Load(HostProject(R"({"id": 10, "name": "L", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [2, 1],
+                       "offset": [4, 1], "stretch": [-1, 1]})"));
+  ExportAs();
+  const auto video = Items(BE::kMediaType_Video);
+  ASSERT_EQ(video.size(), 1u);
+  EXPECT_TRUE(ClipOf(video[0])->IsReversed());
+  EXPECT_FALSE(exporter->IsExportable());
+}
+
+TEST_F(ProjectExporterTest, BottomLayerIsPlacedFirstOnTrackZero) {
+  Load(HostProject(R"({"id": 10, "name": "top", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [5, 1], "offset": [0, 1]},
+                      {"id": 11, "name": "bottom", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [5, 1], "offset": [0, 1]})"));
+  ExportAs();
+  const auto group = Sequence(u"Main")->GetTrackGroup(BE::kMediaType_Video);
+  ASSERT_EQ(group->GetTrackCount(), 2u);
+  // Each track item has a clip of its own, so the two layers of one footage keep their own ranges.
+  const auto t0 = group->GetTrack(0)->GetTrackItems(BE::kTrackItemType_Clip);
+  const auto t1 = group->GetTrack(1)->GetTrackItems(BE::kTrackItemType_Clip);
+  ASSERT_EQ(t0.size(), 1u);
+  ASSERT_EQ(t1.size(), 1u);
+  EXPECT_NE(ClipOf(t0[0]).Get(), ClipOf(t1[0]).Get());
+}
+
+TEST_F(ProjectExporterTest, TwoLayersOfOneFootageKeepTheirOwnInAndOut) {
+  Load(HostProject(R"({"id": 10, "name": "a", "source": 1, "flags": 1, "inPoint": [1, 1], "duration": [2, 1], "offset": [0, 1]},
+                      {"id": 11, "name": "b", "source": 1, "flags": 1, "inPoint": [7, 1], "duration": [3, 1], "offset": [0, 1]})"));
+  ExportAs();
+  const auto video = Items(BE::kMediaType_Video);
+  ASSERT_EQ(video.size(), 2u);
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+  for (const auto& item : video) ranges.emplace_back(ClipOf(item)->GetInPoint(), ClipOf(item)->GetOutPoint());
+  std::sort(ranges.begin(), ranges.end());
+  EXPECT_EQ(ranges[0], std::make_pair(1 * kSecond, 3 * kSecond));
+  EXPECT_EQ(ranges[1], std::make_pair(7 * kSecond, 10 * kSecond));
+}
+
+TEST_F(ProjectExporterTest, CompositionNestedTwiceIsConvertedAndFilledOnce) {
+  Load(HostProject(R"({"id": 10, "name": "n1", "source": 3, "flags": 1, "inPoint": [0, 1], "duration": [2, 1], "offset": [0, 1]},
+                      {"id": 11, "name": "n2", "source": 3, "flags": 1, "inPoint": [0, 1], "duration": [2, 1], "offset": [4, 1]})",
+                   R"(, {"id": 3, "type": "composition", "name": "Inner", "parent": null, "width": 1280, "height": 720,
+                        "duration": [2, 1], "frameDuration": [1, 25], "layers": [
+                        {"id": 12, "name": "c", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [2, 1], "offset": [0, 1]}]})"));
+  ExportAs();
+  const auto video = Items(BE::kMediaType_Video);
+  ASSERT_EQ(video.size(), 2u);
+  EXPECT_EQ(BE::IClipTrackItemRef(video[0])->GetChildClip()->GetMasterClip().Get(),
+            BE::IClipTrackItemRef(video[1])->GetChildClip()->GetMasterClip().Get());
+  const auto inner = Sequence(u"Inner")->GetTrackGroup(BE::kMediaType_Video)->GetTracks();
+  std::size_t items = 0;
+  for (const auto& track : inner) items += track->GetTrackItems(BE::kTrackItemType_Clip).size();
+  EXPECT_EQ(items, 1u);
+}
+
+TEST_F(ProjectExporterTest, LayersWithoutFootageOrCompositionMakeNoItems) {
+  Load(HostProject(R"({"id": 10, "name": "words", "kind": "text", "source": null, "flags": 1, "inPoint": [0, 1],
+                       "duration": [2, 1], "offset": [0, 1]})"));
+  ExportAs();
+  EXPECT_TRUE(Items(BE::kMediaType_Video).empty());
+  EXPECT_TRUE(Items(BE::kMediaType_Audio).empty());
+}
+
+}  // namespace
+}  // namespace Tandrel
