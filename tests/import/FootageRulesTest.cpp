@@ -91,7 +91,7 @@ TEST(SyntheticMedia, PathsAreReadAsWholeDecimalNumbers) {
 BE::IMediaRef Media(std::u16string path, bool offline = false, int32_t kind = 0, qelcore::Guid importer = {}) {
   BE::MediaFactory::MediaDescription d;
   d.path = std::move(path);
-  d.name = u"m";
+  d.name = std::u16string(1, u'm');
   d.offline = offline;
   d.offlineKind = kind;
   d.importerClassID = importer;

@@ -166,3 +166,13 @@ TEST(LayoutScript, MalformedScriptsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutScript, TextsShowTheirDefaultPart) {
+  EXPECT_EQ(qelvardo::LocalizeText("$$$/KV/x=Can#{rsquo}t go"), u"Can\u2019t go");
+  EXPECT_EQ(qelvardo::LocalizeText("$$$/KV/no-default"), u"");
+  EXPECT_EQ(qelvardo::LocalizeText("plain"), u"plain");
+}
+
+}  // namespace

@@ -197,10 +197,18 @@ std::u16string LocalizeText(const std::string& text) {
     const auto eq = shown.find('=');
     shown = eq == std::string::npos ? std::string() : shown.substr(eq + 1);
   }
-  std::u16string out = qelcore::utility::UTF8ToUTF16(shown);
+  const std::u16string in = qelcore::utility::UTF8ToUTF16(shown);
   const std::u16string rsquo = u"#{rsquo}";
-  for (std::size_t at = out.find(rsquo); at != std::u16string::npos; at = out.find(rsquo, at + 1))
-    out.replace(at, rsquo.size(), u"\u2019");
+  std::u16string out;
+  out.reserve(in.size());
+  for (std::size_t at = 0; at < in.size();) {
+    if (in.compare(at, rsquo.size(), rsquo) == 0) {
+      out.push_back(u'\u2019');
+      at += rsquo.size();
+    } else {
+      out.push_back(in[at++]);
+    }
+  }
   return out;
 }
 
