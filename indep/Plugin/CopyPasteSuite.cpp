@@ -4,36 +4,19 @@
 #include <cstring>
 #include <string>
 
-#include "Plugin/ErrorReporter.h"
 #include "Plugin/Plugin.h"
+#include "Plugin/SuiteProcedure.h"
 #include "kvinternal/TNQ_Build.h"
 
 namespace Tandrel {
 namespace {
 
+using SuiteProcedure::Guard;
+using SuiteProcedure::NotAvailableProcedure;
+using SuiteProcedure::Proc;
+
 // The version text is composed in a buffer of this size, so it is at most one less long.
 constexpr std::size_t kVersionBufferSize = 256;
-
-// The error convention of every procedure: show the code under the instance and answer it.
-KVGP_Err Fail(const Plugin* plugin, HostErrorCode code) {
-  ReportError(plugin, code);
-  return code;
-}
-
-// Runs the body of a procedure and keeps every exception inside.
-template <class Body>
-KVGP_Err Guard(const Plugin* plugin, Body body) {
-  try {
-    return body();
-  } catch (HostErrorCode code) {
-    return Fail(plugin, code);
-  } catch (...) {
-    return Fail(plugin, kErrorNotAvailable);
-  }
-}
-
-// Work that the exporter and the import session carry; not part of this build.
-[[noreturn]] void NotAvailable() { throw kErrorNotAvailable; }
 
 KVGP_Err GetVersionString(int32_t length, char* buffer) {
   const Plugin* plugin = GetPluginInstance();
@@ -52,59 +35,36 @@ KVGP_Err GetVersionString(int32_t length, char* buffer) {
   });
 }
 
-KVGP_Err PasteLayers(const char*, KVGP_CompH) {
-  const Plugin* plugin = GetPluginInstance();
-  if (!plugin) return 0;
-  return Guard(plugin, []() -> KVGP_Err { NotAvailable(); });
-}
+// Pasting and exporting are work that the exporter and the import session
+// carry; not part of this build.
+KVGP_Err PasteLayers(const char*, KVGP_CompH) { return NotAvailableProcedure(); }
 
 KVGP_Err NewLayersExport(TandrelExportH* exportP, int32_t, int32_t, int32_t) {
   if (exportP) *exportP = nullptr;
-  const Plugin* plugin = GetPluginInstance();
-  if (!plugin) return 0;
-  return Guard(plugin, []() -> KVGP_Err { NotAvailable(); });
+  return NotAvailableProcedure();
 }
 
-KVGP_Err AddLayerToExport(TandrelExportH exportH, KVGP_LayerH) {
-  const Plugin* plugin = GetPluginInstance();
-  if (!plugin || !exportH) return 0;
-  return Guard(plugin, []() -> KVGP_Err { NotAvailable(); });
-}
+KVGP_Err AddLayerToExport(TandrelExportH exportH, KVGP_LayerH) { return NotAvailableProcedure(exportH != nullptr); }
 
 KVGP_Err FinishExport(TandrelExportH exportH, KVGP_MemHandle* memHP) {
   if (memHP) *memHP = nullptr;
-  const Plugin* plugin = GetPluginInstance();
-  if (!plugin || !exportH) return 0;
-  return Guard(plugin, []() -> KVGP_Err { NotAvailable(); });
+  return NotAvailableProcedure(exportH != nullptr);
 }
 
 KVGP_Err FinishLayersExport(TandrelExportH exportH, KVGP_MemHandle* memHP) { return FinishExport(exportH, memHP); }
 
-KVGP_Err PasteItems(const char*, KVGP_ProjectH) {
-  const Plugin* plugin = GetPluginInstance();
-  if (!plugin) return 0;
-  return Guard(plugin, []() -> KVGP_Err { NotAvailable(); });
-}
+KVGP_Err PasteItems(const char*, KVGP_ProjectH) { return NotAvailableProcedure(); }
 
 KVGP_Err NewItemsExport(TandrelExportH* exportP) {
   if (exportP) *exportP = nullptr;
-  const Plugin* plugin = GetPluginInstance();
-  if (!plugin) return 0;
-  return Guard(plugin, []() -> KVGP_Err { NotAvailable(); });
+  return NotAvailableProcedure();
 }
 
 KVGP_Err AddItemToExport(TandrelExportH exportH, KVGP_ItemH, KVGP_ItemH) {
-  const Plugin* plugin = GetPluginInstance();
-  if (!plugin || !exportH) return 0;
-  return Guard(plugin, []() -> KVGP_Err { NotAvailable(); });
+  return NotAvailableProcedure(exportH != nullptr);
 }
 
 KVGP_Err FinishItemsExport(TandrelExportH exportH, KVGP_MemHandle* memHP) { return FinishExport(exportH, memHP); }
-
-template <class F>
-KVGP_SuiteProc Proc(F f) {
-  return reinterpret_cast<KVGP_SuiteProc>(f);
-}
 
 const KVGP_SuiteProc kProcedures[kCopyPasteProcedureCount + 1] = {
     Proc(&GetVersionString), Proc(&PasteLayers),    Proc(&NewLayersExport),
