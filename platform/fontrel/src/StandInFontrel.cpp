@@ -75,6 +75,25 @@ Obj* Check(void* p, Kind k) {
   return o;
 }
 
+// Frees a temporary: a set or a list.
+void Destroy(Obj* o) {
+  if (o->kind == Kind::List)
+    delete static_cast<List*>(o);
+  else
+    delete o;
+}
+
+Obj* AsObj(Family* family) { return family; }
+Obj* AsObj(const std::unique_ptr<Font>& font) { return font.get(); }
+
+// Entry `index` of a list's families or a family's fonts as the engine's
+// handle; null for an index outside them.
+template <class Handle, class Entries>
+Handle NthEntry(const Entries& entries, int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(entries.size())) return nullptr;
+  return reinterpret_cast<Handle>(AsObj(entries[index]));
+}
+
 // Counts the call and answers the injected error, if any.
 KNBError Enter(const char* proc) {
   State& s = S();
@@ -118,12 +137,7 @@ extern "C" void ReleaseImpl(void* p) {
     std::fprintf(stderr, "stand-in font engine: too many releases\n");
     std::abort();
   }
-  if (o->refs == 0 && S().temporaries.erase(o)) {
-    if (o->kind == Kind::List)
-      delete static_cast<List*>(o);
-    else
-      delete o;
-  }
+  if (o->refs == 0 && S().temporaries.erase(o)) Destroy(o);
 }
 extern "C" KNBError NewSetImpl(FRFontSet* out, int32_t) {
   Guard g(S().lock);
@@ -165,8 +179,7 @@ extern "C" KNBError NthFamilyImpl(FRFamilyList list, int32_t index, FRFamily* ou
   auto* l = static_cast<List*>(Check(list, Kind::List));
   *out = nullptr;
   if (KNBError e = Enter("FRFamilyListGetNthFamilyProc")) return e;
-  if (index >= 0 && index < static_cast<int32_t>(l->families.size()))
-    *out = reinterpret_cast<FRFamily>(static_cast<Obj*>(l->families[index]));
+  *out = NthEntry<FRFamily>(l->families, index);
   return nullptr;
 }
 extern "C" KNBError NumFontsImpl(FRFamily family, int32_t* count) {
@@ -181,8 +194,7 @@ extern "C" KNBError NthFontImpl(FRFamily family, int32_t index, FRFont* out) {
   auto* f = static_cast<Family*>(Check(family, Kind::Family));
   *out = nullptr;
   if (KNBError e = Enter("FRFamilyGetNthFontProc")) return e;
-  if (index >= 0 && index < static_cast<int32_t>(f->fonts.size()))
-    *out = reinterpret_cast<FRFont>(static_cast<Obj*>(f->fonts[index].get()));
+  *out = NthEntry<FRFont>(f->fonts, index);
   return nullptr;
 }
 KNBError CopyName(const std::u16string& name, char16_t* buffer, int32_t* inOut) {
@@ -195,17 +207,18 @@ KNBError CopyName(const std::u16string& name, char16_t* buffer, int32_t* inOut) 
   *inOut = length;
   return nullptr;
 }
-extern "C" KNBError FamilyNameImpl(FRFont font, char16_t* buffer, int32_t* inOut, int32_t) {
+// The family- and style-name procedures: the font's name that `name` picks.
+KNBError NameProc(const char* proc, std::u16string FontDesc::*name, FRFont font, char16_t* buffer, int32_t* inOut) {
   Guard g(S().lock);
   auto* f = static_cast<Font*>(Check(font, Kind::Font));
-  if (KNBError e = Enter("FRFontDictGetFamilyNameProc")) return e;
-  return CopyName(f->desc.familyName, buffer, inOut);
+  if (KNBError e = Enter(proc)) return e;
+  return CopyName(f->desc.*name, buffer, inOut);
+}
+extern "C" KNBError FamilyNameImpl(FRFont font, char16_t* buffer, int32_t* inOut, int32_t) {
+  return NameProc("FRFontDictGetFamilyNameProc", &FontDesc::familyName, font, buffer, inOut);
 }
 extern "C" KNBError StyleNameImpl(FRFont font, char16_t* buffer, int32_t* inOut, int32_t) {
-  Guard g(S().lock);
-  auto* f = static_cast<Font*>(Check(font, Kind::Font));
-  if (KNBError e = Enter("FRFontDictGetStyleNameProc")) return e;
-  return CopyName(f->desc.styleName, buffer, inOut);
+  return NameProc("FRFontDictGetStyleNameProc", &FontDesc::styleName, font, buffer, inOut);
 }
 extern "C" KNBError FontNameImpl(FRFont font, KNBStringAtom* out) {
   Guard g(S().lock);
@@ -236,12 +249,7 @@ KNBProc P(F f) {
 void Install(std::vector<FamilyDesc> families) {
   Guard g(S().lock);
   State& s = S();
-  for (Obj* o : s.temporaries) {
-    if (o->kind == Kind::List)
-      delete static_cast<List*>(o);
-    else
-      delete o;
-  }
+  for (Obj* o : s.temporaries) Destroy(o);
   s.temporaries.clear();
   s.retired.clear();
   s.families = Build(families);
