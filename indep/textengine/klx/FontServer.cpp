@@ -48,28 +48,37 @@ FRObjectRef NewFamilyList(const FRObjectRef& set) {
   return FRObjectRef::Adopt(list);
 }
 
-int32_t FamilyCount(const FRObjectRef& list) {
+// The count that a count procedure, (Owner, int32_t* count), answers for `owner`; never negative.
+template <class ProcType, class Owner>
+int32_t CountOf(GlobalInterface& table, int32_t proc, const FRObjectRef& owner) {
   int32_t count = 0;
-  CheckKNB(CallProc<FRFamilyListGetNumFamsProcType>(FamilyList(), kListCount, list.As<FRFamilyList>(), &count));
+  CheckKNB(CallProc<ProcType>(table, proc, owner.As<Owner>(), &count));
   return std::max(count, 0);
+}
+
+// A shared reference to the entry that an nth procedure, (Owner, int32_t index,
+// Item* out), answers for `owner`; empty when it answers none.
+template <class ProcType, class Owner, class Item>
+FRObjectRef NthOf(GlobalInterface& table, int32_t proc, const FRObjectRef& owner, int32_t index) {
+  Item item = nullptr;
+  CheckKNB(CallProc<ProcType>(table, proc, owner.As<Owner>(), index, &item));
+  return FRObjectRef::Share(item);
+}
+
+int32_t FamilyCount(const FRObjectRef& list) {
+  return CountOf<FRFamilyListGetNumFamsProcType, FRFamilyList>(FamilyList(), kListCount, list);
 }
 
 FRObjectRef NthFamily(const FRObjectRef& list, int32_t index) {
-  FRFamily family = nullptr;
-  CheckKNB(CallProc<FRFamilyListGetNthFamilyProcType>(FamilyList(), kListNth, list.As<FRFamilyList>(), index, &family));
-  return FRObjectRef::Share(family);
+  return NthOf<FRFamilyListGetNthFamilyProcType, FRFamilyList, FRFamily>(FamilyList(), kListNth, list, index);
 }
 
 int32_t FontCount(const FRObjectRef& family) {
-  int32_t count = 0;
-  CheckKNB(CallProc<FRFamilyGetNumFontsProcType>(Family(), kFamilyCount, family.As<FRFamily>(), &count));
-  return std::max(count, 0);
+  return CountOf<FRFamilyGetNumFontsProcType, FRFamily>(Family(), kFamilyCount, family);
 }
 
 FRObjectRef NthFont(const FRObjectRef& family, int32_t index) {
-  FRFont font = nullptr;
-  CheckKNB(CallProc<FRFamilyGetNthFontProcType>(Family(), kFamilyNth, family.As<FRFamily>(), index, &font));
-  return FRObjectRef::Share(font);
+  return NthOf<FRFamilyGetNthFontProcType, FRFamily, FRFont>(Family(), kFamilyNth, family, index);
 }
 
 std::u16string DictName(const FRObjectRef& font, int32_t proc) {
