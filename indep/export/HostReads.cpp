@@ -336,14 +336,13 @@ qelmediatypes::FrameRate LayerFrameDuration(const SuiteRegistry& r, const Layer&
   return result == qelmediatypes::kFrameRate_Zero ? layer.ownFrame : result;
 }
 
-int64_t LayerInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, bool audio) {
+int64_t LayerInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, qelmediatypes::FrameRate frame) {
   KVGP_Time in{0, 1};
   r.LayerSuite()->GetLayerInPoint(layer.handle, timeMode, &in);
-  return Ticks(in, LayerFrameDuration(r, layer, audio));
+  return Ticks(in, frame);
 }
 
-int64_t LayerOutPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, bool audio) {
-  const qelmediatypes::FrameRate frame = LayerFrameDuration(r, layer, audio);
+int64_t LayerOutPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, qelmediatypes::FrameRate frame) {
   KVGP_Time in{0, 1}, duration{0, 1};
   r.LayerSuite()->GetLayerInPoint(layer.handle, timeMode, &in);
   r.LayerSuite()->GetLayerDuration(layer.handle, timeMode, &duration);

@@ -67,9 +67,10 @@ KVGP_CompH LayerParentComp(const SuiteRegistry& r, const Layer& layer);
 /// The source item, found by id when the host hands none over.
 KVGP_ItemH LayerSource(const SuiteRegistry& r, const Layer& layer);
 qelmediatypes::FrameRate LayerFrameDuration(const SuiteRegistry& r, const Layer& layer, bool audio);
-int64_t LayerInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, bool audio);
+/// The in-point in ticks at the frame duration (the layer's frame duration of its media type).
+int64_t LayerInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, qelmediatypes::FrameRate frame);
 /// In-point plus duration plus one frame.
-int64_t LayerOutPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, bool audio);
+int64_t LayerOutPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, qelmediatypes::FrameRate frame);
 /// The stretch ratio's second field over its first.
 double LayerStretch(const SuiteRegistry& r, const Layer& layer);
 bool LayerAudioOn(const SuiteRegistry& r, const Layer& layer);

@@ -255,10 +255,11 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   // A stretch of zero or one that is not a number has no source range: no item.
   const double s = HostReads::LayerStretch(r, layer);
   if (!(s != 0.0) || !std::isfinite(s)) return BE::IClipTrackItemRef();
-  const int64_t in0 = HostReads::LayerInPoint(r, layer, kTimeModeLayer, timingAudio);
-  const int64_t out0 = HostReads::LayerOutPoint(r, layer, kTimeModeLayer, timingAudio);
-  const int64_t in1 = HostReads::LayerInPoint(r, layer, kTimeModeComp, timingAudio);
-  const int64_t out1 = HostReads::LayerOutPoint(r, layer, kTimeModeComp, timingAudio);
+  const qelmediatypes::FrameRate timingFrame = timingAudio == audio ? frame : HostReads::LayerFrameDuration(r, layer, timingAudio);
+  const int64_t in0 = HostReads::LayerInPoint(r, layer, kTimeModeLayer, timingFrame);
+  const int64_t out0 = HostReads::LayerOutPoint(r, layer, kTimeModeLayer, timingFrame);
+  const int64_t in1 = HostReads::LayerInPoint(r, layer, kTimeModeComp, timingFrame);
+  const int64_t out1 = HostReads::LayerOutPoint(r, layer, kTimeModeComp, timingFrame);
   int64_t a, b, c, d;
   if (s >= 0) {
     a = in0;
@@ -277,7 +278,7 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
     c = 0;
   }
   if (audioWithVideo) {
-    const qelmediatypes::FrameRate videoFrame = HostReads::LayerFrameDuration(r, layer, false);
+    const qelmediatypes::FrameRate videoFrame = timingFrame;
     a = AlignToFrame(a, videoFrame);
     c = AlignToFrame(c, videoFrame);
     b = AlignToFrame(b, videoFrame);
