@@ -57,6 +57,14 @@ int64_t HostTimeToTicks(const KVGP_Time& t) {
   return static_cast<int64_t>(std::llround(static_cast<double>(t.value) * kTicksPerSecond / static_cast<double>(t.scale)));
 }
 
+int64_t HostTimeToFrameTicks(qelmediatypes::FrameRate d, const KVGP_Time& t) {
+  if (!IsUsableFrameDuration(d)) return HostTimeToTicks(t);
+  if (t.scale == 0) return 0;
+  const double frames = std::round(static_cast<double>(t.value) * kTicksPerSecond / static_cast<double>(t.scale) /
+                                   static_cast<double>(d.GetTicksPerFrame()));
+  return static_cast<int64_t>(frames) * d.GetTicksPerFrame();
+}
+
 double HostTimeSeconds(const KVGP_Time& t) {
   return t.scale == 0 ? 0.0 : static_cast<double>(t.value) / static_cast<double>(t.scale);
 }

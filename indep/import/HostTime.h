@@ -16,6 +16,9 @@ KVGP_Time TicksToHostTime(qelmediatypes::FrameRate d, int64_t t);
 KVGP_Time HostFrameDuration(qelmediatypes::FrameRate d);
 /// Ticks of a host time (nearest tick); 0 for a scale of 0.
 int64_t HostTimeToTicks(const KVGP_Time& t);
+/// Ticks of a host time on the nearest whole frame of d (halves away from
+/// zero); the nearest tick when d is not a usable frame duration.
+int64_t HostTimeToFrameTicks(qelmediatypes::FrameRate d, const KVGP_Time& t);
 /// Seconds of a host time; 0 for a scale of 0.
 double HostTimeSeconds(const KVGP_Time& t);
 /// True for a frame duration from a project that the importer can use.

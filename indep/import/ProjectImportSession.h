@@ -79,6 +79,12 @@ public:
   void SetLayerSwitches(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
                         const BE::ITrackItemRef& item);
 
+  /// The timing of a graphic clip's layer: switches, stretch, in point and
+  /// duration, and the offset that places the clip's first frame where it
+  /// sits in the sequence.
+  void ImportClipTiming(KVGP_LayerH layer, const BE::IClipRef& clip, const BE::ISequenceRef& sequence,
+                        const BE::ITrackRef& track, const BE::ITrackItemRef& item);
+
   // ---- the converters of later stages (effects, keyframes, graphic clips) ----
   KVGP_LayerH ImportGraphicClip(KVGP_CompH comp, const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
                                 const BE::ITrackItemRef& item);
@@ -117,6 +123,10 @@ private:
                                    const BE::IMasterClipRef& masterClip, const BE::ITrackItemRef& item);
   KVGP_ItemH CreateNestedComposition(KVGP_CompH outer, KVGP_ItemH hostItem, const BE::ITrackItemRef& item);
   void ApplyLayerTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
+  struct LayerTiming {
+    KVGP_Time inPoint, duration, offset;
+  };
+  LayerTiming ComputeLayerTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
   void MakeAndFillSequencesOf(const BE::IMasterClipRef& masterClip);
   std::map<uint32_t, std::vector<BE::ITrackItemRef>>& LinkGroupIndex(const BE::ISequenceRef& sequence);
 

@@ -213,8 +213,9 @@ KVGP_ItemH ProjectImportSession::CreateNestedComposition(KVGP_CompH outer, KVGP_
   return nestedItem;
 }
 
-void ProjectImportSession::ApplyLayerTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
-                                            const BE::ITrackItemRef& item) {
+ProjectImportSession::LayerTiming ProjectImportSession::ComputeLayerTiming(KVGP_LayerH layer,
+                                                                        const BE::ISequenceRef& sequence,
+                                                                        const BE::ITrackItemRef& item) {
   BE::IClipTrackItemRef clipItem(item);
   BE::IChildClipRef child = clipItem->GetChildClip();
   BE::IClipRef clip = child->GetClip();
@@ -235,12 +236,38 @@ void ProjectImportSession::ApplyLayerTiming(KVGP_LayerH layer, const BE::ISequen
   const ClipTimingResult timing = ComputeClipTiming(input);
 
   const qelmediatypes::FrameRate rate = SequenceFrameRate(sequence);
+  if (timing.stretch) Check(mRegistry->LayerSuite()->SetLayerStretch(layer, &*timing.stretch));
+  return LayerTiming{TicksToHostTime(rate, timing.inPoint), TicksToHostTime(rate, std::max<int64_t>(0, timing.duration)),
+                     TicksToHostTime(rate, timing.offset)};
+}
+
+void ProjectImportSession::ApplyLayerTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
+                                            const BE::ITrackItemRef& item) {
+  const LayerTiming timing = ComputeLayerTiming(layer, sequence, item);
   const KVGP_LayerSuite10* layers = mRegistry->LayerSuite();
-  if (timing.stretch) Check(layers->SetLayerStretch(layer, &*timing.stretch));
-  const KVGP_Time inPoint = TicksToHostTime(rate, timing.inPoint);
-  const KVGP_Time duration = TicksToHostTime(rate, std::max<int64_t>(0, timing.duration));
-  const KVGP_Time offset = TicksToHostTime(rate, timing.offset);
-  Check(layers->SetLayerInPointAndDuration(layer, KVGP_TimeMode_LAYER, &inPoint, &duration));
+  Check(layers->SetLayerInPointAndDuration(layer, KVGP_TimeMode_LAYER, &timing.inPoint, &timing.duration));
+  Check(layers->SetLayerOffset(layer, &timing.offset));
+}
+
+void ProjectImportSession::ImportClipTiming(KVGP_LayerH layer, const BE::IClipRef& clip, const BE::ISequenceRef& sequence,
+                                            const BE::ITrackRef& track, const BE::ITrackItemRef& item) {
+  SetLayerSwitches(layer, sequence, track, item);
+  const LayerTiming timing = ComputeLayerTiming(layer, sequence, item);
+  const qelmediatypes::FrameRate rate = SequenceFrameRate(sequence);
+  const KVGP_LayerSuite10* layers = mRegistry->LayerSuite();
+  KVGP_Time offset = timing.offset;
+  const double speed = UsableSpeed(clip->GetSpeed());
+  const int64_t start = item->GetStart();
+  if (clip->IsReversed()) {
+    const int64_t in = HostTimeToFrameTicks(rate, timing.inPoint);
+    const int64_t duration = HostTimeToFrameTicks(rate, timing.duration);
+    offset = TicksToHostTime(rate, ScaleTicks(in, 1.0 / speed) + start + ScaleTicks(duration, 1.0 / speed));
+  } else if (speed != 1.0) {
+    KVGP_Time comp{0, 1};
+    Check(layers->ConvertLayerToCompTime(layer, &timing.inPoint, &comp));
+    offset = TicksToHostTime(rate, start - HostTimeToFrameTicks(rate, comp));
+  }
+  Check(layers->SetLayerInPointAndDuration(layer, KVGP_TimeMode_LAYER, &timing.inPoint, &timing.duration));
   Check(layers->SetLayerOffset(layer, &offset));
 }
 

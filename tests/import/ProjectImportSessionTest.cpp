@@ -135,3 +135,67 @@ TEST_F(ProjectImportSessionTest, TheFolderMadeForTheProjectIsNamedAfterItAndHold
 }
 
 }  // namespace
+
+namespace {
+
+// The timing of graphic clips' layers, on a solid in a composition of the sequence's size.
+class ClipTimingOfGraphicLayers : public ProjectImportSessionTest {
+protected:
+  struct Placed {
+    double in, duration, offset;
+    int32_t stretchNum;
+  };
+  Placed Time(std::size_t itemIndex) {
+    BE::IProjectRef project;
+    EXPECT_EQ(BE::GetBackend()->LoadProject(qelcore::utility::UTF8ToUTF16(path), {}, project), 0);
+    BE::ISequenceRef edit;
+    BE::ForEachProjectItem(project->GetRootItem(), [&](const BE::IProjectItemRef& item) {
+      if (BE::IClipProjectItemRef clip{item})
+        if (BE::ISequenceRef s = BE::MasterClipUtils::GetSequence(clip->GetMasterClip()))
+          if (s->GetName() == u"Edit") edit = s;
+      return true;
+    });
+    BE::ITrackRef track = edit->GetTrackGroup(BE::kMediaType_Video)->GetTrack(0);
+    BE::ITrackItemRef item = track->GetTrackItems(BE::kTrackItemType_Clip, true).at(itemIndex);
+    BE::IClipRef clip = BE::IClipTrackItemRef(item)->GetChildClip()->GetClip();
+
+    KVGP_ItemH root = nullptr;
+    registry().ProjSuite()->GetProjectRootFolder(kvhost::model::ProjectByIndex(0), &root);
+    const KVGP_Ratio par{1, 1}, rate{25, 1};
+    const KVGP_Time duration{10, 1}, frame{1, 25};
+    KVGP_CompH comp = nullptr;
+    EXPECT_EQ(registry().CompSuite()->CreateComp(root, u"C", 1920, 1080, &par, &duration, &rate, &comp), 0);
+    const KVGP_Rect rect{0, 0, 100, 100};
+    const KVGP_Color color{1, 1, 1, 1};
+    KVGP_LayerH layer = nullptr;
+    EXPECT_EQ(registry().CompSuite()->CreateSolidInComp(comp, u"S", &rect, &color, &frame, &duration, &layer), 0);
+
+    Tandrel::ProjectImportSession session(kPluginID, &registry(), root, nullptr);
+    session.ImportClipTiming(layer, clip, edit, track, item);
+    KVGP_Time in{}, dur{}, offset{};
+    KVGP_Ratio stretch{};
+    registry().LayerSuite()->GetLayerInPoint(layer, KVGP_TimeMode_LAYER, &in);
+    registry().LayerSuite()->GetLayerDuration(layer, KVGP_TimeMode_LAYER, &dur);
+    registry().LayerSuite()->GetLayerOffset(layer, &offset);
+    registry().LayerSuite()->GetLayerStretch(layer, &stretch);
+    auto sec = [](const KVGP_Time& t) { return double(t.value) / double(t.scale); };
+    return {sec(in), sec(dur), sec(offset), stretch.num};
+  }
+};
+
+TEST_F(ClipTimingOfGraphicLayers, NormalSpeedKeepsTheOffsetOfTheTiming) {
+  const Placed p = Time(0);  // 0 s to 4 s, in point 1 s
+  EXPECT_DOUBLE_EQ(p.in, 1.0);
+  EXPECT_DOUBLE_EQ(p.duration, 4.0);
+  EXPECT_DOUBLE_EQ(p.offset, -1.0);
+}
+
+TEST_F(ClipTimingOfGraphicLayers, AReversedClipIsPlacedFromItsStart) {
+  const Placed p = Time(1);  // 4 s to 8 s, reversed at half speed, in point -1 s of layer time
+  EXPECT_EQ(p.stretchNum, -2000000);
+  EXPECT_DOUBLE_EQ(p.in, -1.0);
+  EXPECT_DOUBLE_EQ(p.duration, 2.0);
+  EXPECT_DOUBLE_EQ(p.offset, -1.0 / 0.5 + 4.0 + 2.0 / 0.5);
+}
+
+}  // namespace
