@@ -175,6 +175,54 @@ TEST_F(BrokerClient, ClientCachesRegisterThePurge) {
   EXPECT_EQ(cache.forgets, 1);
 }
 
+// Elements and caches whose every step throws after recording it.
+class ThrowingElement : public LazyTerminate {
+public:
+  explicit ThrowingElement(std::string name) : name_(std::move(name)) {}
+  void Terminate() override {
+    g_events.push_back("terminate " + name_);
+    throw std::runtime_error("terminate");
+  }
+  void Forget() override {
+    g_events.push_back("forget " + name_);
+    throw 7;
+  }
+
+private:
+  std::string name_;
+};
+
+class ThrowingCache : public CountingCache {
+public:
+  void Purge() override {
+    CountingCache::Purge();
+    throw std::runtime_error("purge");
+  }
+  void Forget() override {
+    CountingCache::Forget();
+    throw 7;
+  }
+};
+
+TEST_F(BrokerClient, AStepThatThrowsKeepsTheRestOfItsListRunning) {
+  g_events.clear();
+  RecordingElement c("c", 0);
+  ThrowingElement b("b");
+  RecordingElement a("a", 0);  // made last, so first in the list
+  CountingCache later;
+  ThrowingCache first;  // first in the list
+  Start();
+  KNBClientTerminate();
+  EXPECT_EQ(first.purges, 1);
+  EXPECT_EQ(later.purges, 1);
+  Start();
+  KNBClientForget();
+  EXPECT_EQ(first.forgets, 1);
+  EXPECT_EQ(later.forgets, 1);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"init a", "init c", "terminate a", "terminate b", "terminate c",
+                                                "init a", "init c", "forget a", "forget b", "forget c"}));
+}
+
 TEST_F(BrokerClient, NoPurgeRegistrationWithoutCaches) {
   Start();
   EXPECT_TRUE(sb::PurgeRegistrations().empty());

@@ -51,16 +51,22 @@ void ForEachBrokerTable(void (*f)(GlobalInterface&)) {
   for (int32_t i = 0; i < count; ++i) f(*tables[i]);
 }
 
-void TerminateLazyUpTo(LazyTerminate* end) noexcept {
-  for (LazyTerminate* e = g_lazyList.head; e && e != end;) {
-    LazyTerminate* next = e->Next();
+// Calls `step` on every element from the head up to `end` (left out), keeping
+// each failure inside so that the others still run. The next element is taken
+// before the call, so that an element may unlink itself.
+template <class T>
+void EachKeepingFailures(double_linked_list_head<T>& list, void (T::*step)(), T* end = nullptr) noexcept {
+  for (T* e = list.head; e && e != end;) {
+    T* next = e->Next();
     try {
-      e->Terminate();
+      (e->*step)();
     } catch (...) {
     }
     e = next;
   }
 }
+
+void TerminateLazyUpTo(LazyTerminate* end) noexcept { EachKeepingFailures(g_lazyList, &LazyTerminate::Terminate, end); }
 
 // Undoes a start that did not complete, so that the client is plainly stopped.
 class StartRollback {
@@ -96,16 +102,7 @@ ClientCache::ClientCache() noexcept { LinkAtFront(&g_cacheList); }
 ClientCache::~ClientCache() = default;
 double_linked_list_head<ClientCache>& ClientCacheList() noexcept { return g_cacheList; }
 
-extern "C" void PurgeClientCaches() {
-  for (ClientCache* c = g_cacheList.head; c;) {
-    ClientCache* next = c->Next();
-    try {
-      c->Purge();
-    } catch (...) {
-    }
-    c = next;
-  }
-}
+extern "C" void PurgeClientCaches() { EachKeepingFailures(g_cacheList, &ClientCache::Purge); }
 
 int32_t KNBClientInitialize(KNBLookupProc lookup) {
   if (g_state.lookup.load()) return 1;
@@ -175,22 +172,8 @@ void KNBClientTerminate() {
 }
 
 void KNBClientForget() {
-  for (ClientCache* c = g_cacheList.head; c;) {
-    ClientCache* next = c->Next();
-    try {
-      c->Forget();
-    } catch (...) {
-    }
-    c = next;
-  }
-  for (LazyTerminate* e = g_lazyList.head; e;) {
-    LazyTerminate* next = e->Next();
-    try {
-      e->Forget();
-    } catch (...) {
-    }
-    e = next;
-  }
+  EachKeepingFailures(g_cacheList, &ClientCache::Forget);
+  EachKeepingFailures(g_lazyList, &LazyTerminate::Forget);
   ContainerInterface().SetProc(kContainerRelease, P(IgnoreObject));
   StringInterface().SetProc(kStringDeleteStringAtom, P(IgnoreAtom));
   ErrorInterface().SetProc(kErrorAddRef, P(IgnoreError));
