@@ -184,23 +184,27 @@ int32_t ResolveSizedDataStore(KNBObject object, int32_t required, KNBProc* out) 
   return ResolveObjectMethods(kSizedDataStoreNames, 1, object, required, out);
 }
 
+namespace {
+
+// The table of the stream's class in `list`; a class without it throws "invalid container".
+KNBProc* RequireStreamTable(KNBVTabListGeneric& list, const StreamRef& stream, MethodResolver resolver) {
+  KNBProc* procs = FindClassMethodTable(list, stream.stream.Get(), resolver);
+  if (!procs) ThrowInvalidContainer();
+  return procs;
+}
+
+}  // namespace
+
 void BindStreamMethods(StreamRef& stream, StreamLevel level) {
-  KNBProc* procs = nullptr;
   switch (level) {
     case StreamLevel::Simple:
-      procs = FindClassMethodTable(g_simpleStreams, stream.stream.Get(), &ResolveSimpleStream);
-      if (!procs) ThrowInvalidContainer();
-      stream.simple = procs;
+      stream.simple = RequireStreamTable(g_simpleStreams, stream, &ResolveSimpleStream);
       break;
     case StreamLevel::Rewindable:
-      procs = FindClassMethodTable(g_rewindableStreams, stream.stream.Get(), &ResolveRewindableStream);
-      if (!procs) ThrowInvalidContainer();
-      stream.rewindable = procs;
+      stream.rewindable = RequireStreamTable(g_rewindableStreams, stream, &ResolveRewindableStream);
       break;
     case StreamLevel::Positionable:
-      procs = FindClassMethodTable(g_positionableStreams, stream.stream.Get(), &ResolvePositionableStream);
-      if (!procs) ThrowInvalidContainer();
-      stream.positionable = procs;
+      stream.positionable = RequireStreamTable(g_positionableStreams, stream, &ResolvePositionableStream);
       break;
   }
 }
