@@ -499,6 +499,10 @@ int CompareTimes(const KVGP_Time& a, const KVGP_Time& b);
 /// exactly, the nearest time at scale preferredScale; nullopt when even that
 /// value does not fit 32 bits (or den is 0).
 std::optional<KVGP_Time> MakeTime(__int128 num, __int128 den, uint32_t preferredScale);
+/// The frame rate the host shows and answers for a composition of that frame
+/// duration: 29.97, 59.94 and 23.976 for the 1001-based durations, else
+/// scale / value.
+double CompFrameRateOf(const KVGP_Time& frameDuration);
 /// Composition time of a layer time, and back (through offset and stretch).
 std::optional<KVGP_Time> LayerToCompTime(const Layer& layer, const KVGP_Time& layerTime);
 std::optional<KVGP_Time> CompToLayerTime(const Layer& layer, const KVGP_Time& compTime);

@@ -15,8 +15,9 @@ enum {
 };
 
 /// *durationP = the frame duration of a 16.16 fixed-point frame rate (frames
-/// per second times 65536). Rates within 1 of the 16.16 values of 30000/1001,
-/// 60000/1001 and 24000/1001 give exactly 1001/30000, 1001/60000 and
+/// per second times 65536). The rates of 29.97 to 30000/1001 (1964113 to
+/// 1964117), 59.94 to 60000/1001 (3928228 to 3928232) and 23.976 to
+/// 24000/1001 (1571291 to 1571293) give exactly 1001/30000, 1001/60000 and
 /// 1001/24000 seconds; others 65536/rate, reduced. A rate of 0 or below has no
 /// frame duration: T_Err_BAD_VALUE.
 KVGP_Err T_FrameRate2Duration(int32_t rate16_16, KVGP_Time* durationP);

@@ -17,7 +17,7 @@ KVGP_Err KVTimeToVRTTime(qelmediatypes::FrameRate frameDuration, const KVGP_Time
                          bool round);
 
 /// The frame duration in ticks of a 16.16 frame rate: the named NTSC, NTSC HD
-/// and 23.976 rates for rates within 1 of theirs, otherwise the nearest tick of
+/// and 23.976 rates for the bands T_FrameRate2Duration snaps, otherwise the nearest tick of
 /// 254016000000 * 65536 / rate; no duration for a rate of 0 or below.
 qelmediatypes::FrameRate KVFrameRateToVRTFrameRate(int32_t rate16_16);
 

@@ -825,7 +825,7 @@ std::unique_ptr<Project> ReadProject(const json& root) {
       if (fd) {
         c.frameDuration = at.At("frameDuration").Time(*fd);
         if (c.frameDuration.value <= 0) at.At("frameDuration").Fail("a frame duration must be positive");
-        c.frameRate = double(c.frameDuration.scale) / double(c.frameDuration.value);
+        c.frameRate = CompFrameRateOf(c.frameDuration);
       }
       if (fps) {
         c.frameRate = at.At("frameRate").Number(*fps);

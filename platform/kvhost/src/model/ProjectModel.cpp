@@ -878,6 +878,13 @@ std::optional<KVGP_Time> MakeTime(__int128 num, __int128 den, uint32_t preferred
   return KVGP_Time{static_cast<int32_t>(q), preferredScale};
 }
 
+double CompFrameRateOf(const KVGP_Time& d) {
+  if (d.value == 1001 && d.scale == 30000) return 29.97;
+  if (d.value == 1001 && d.scale == 60000) return 59.94;
+  if (d.value == 1001 && d.scale == 24000) return 23.976;
+  return d.value > 0 ? static_cast<double>(d.scale) / static_cast<double>(d.value) : 0.0;
+}
+
 std::optional<KVGP_Time> LayerToCompTime(const Layer& layer, const KVGP_Time& t) {
   // offset + t * num / den
   const __int128 num = static_cast<__int128>(layer.offset.value) * t.scale * layer.stretch.den +

@@ -90,8 +90,8 @@ KVGP_Err CreateComp(KVGP_ItemH parentFolder, const KVGP_UTF16Char* nameZ, int32_
       parP->num <= 0 || parP->den == 0 || !ValidDuration(durationP) || frameRateP->num <= 0 || frameRateP->den == 0)
     KVHOST_REFUSE("Comp.CreateComp", KVGP_Err_BAD_PARAMETER);
   // The rate is {scale, value} of the frame duration: frames per second = num / den.
-  const double fps = static_cast<double>(frameRateP->num) / static_cast<double>(frameRateP->den);
   const auto frameDuration = MakeTime(frameRateP->den, frameRateP->num, 0);
+  const double fps = frameDuration ? CompFrameRateOf(*frameDuration) : 0.0;
   if (!ValidRate(fps) || !frameDuration) KVHOST_REFUSE("Comp.CreateComp", KVGP_Err_BAD_PARAMETER);
   Item& item = p->NewItem(KVGP_ItemType_COMP, ReadUTF16(nameZ), parent->id);
   item.comp = std::make_unique<Comp>();

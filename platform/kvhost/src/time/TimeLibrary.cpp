@@ -47,11 +47,25 @@ i128 DivRound(i128 a, i128 b) {
   return q;
 }
 
-constexpr int32_t kNTSC = 1964114;    // 30000/1001 in 16.16
-constexpr int32_t kNTSCHD = 3928228;  // 60000/1001
-constexpr int32_t k23976 = 1571291;   // 24000/1001
+// The host's NTSC-like rates in 16.16: both the rounded rate (29.97 is
+// 1964114) and the exact one (30000/1001 is 1964116) fall in each band.
+struct NamedRate {
+  int32_t center;
+  int32_t halfWidth;
+  KVGP_Time duration;
+  qelmediatypes::FrameRate ticks;
+};
+const NamedRate kNamedRates[] = {
+    {1964115, 2, {1001, 30000}, qelmediatypes::kFrameRate_VideoNTSC},
+    {3928230, 2, {1001, 60000}, qelmediatypes::kFrameRate_VideoNTSC_HD},
+    {1571292, 1, {1001, 24000}, qelmediatypes::kFrameRate_23976},
+};
 
-bool Near(int32_t r, int32_t named) { return std::abs(static_cast<int64_t>(r) - named) <= 1; }
+const NamedRate* FindNamedRate(int32_t r) {
+  for (const NamedRate& n : kNamedRates)
+    if (std::abs(static_cast<int64_t>(r) - n.center) <= n.halfWidth) return &n;
+  return nullptr;
+}
 
 int32_t gLastRateAsked = 0;
 uint64_t gRateCalls = 0;
@@ -63,12 +77,8 @@ KVGP_Err T_FrameRate2Duration(int32_t rate16_16, KVGP_Time* durationP) {
   gLastRateAsked = rate16_16;
   if (!durationP) return KVGP_Err_BAD_PARAMETER;
   if (rate16_16 <= 0) return T_Err_BAD_VALUE;
-  if (Near(rate16_16, kNTSC)) {
-    *durationP = KVGP_Time{1001, 30000};
-  } else if (Near(rate16_16, kNTSCHD)) {
-    *durationP = KVGP_Time{1001, 60000};
-  } else if (Near(rate16_16, k23976)) {
-    *durationP = KVGP_Time{1001, 24000};
+  if (const NamedRate* named = FindNamedRate(rate16_16)) {
+    *durationP = named->duration;
   } else if (!Reduce(65536, rate16_16, durationP)) {
     return T_Err_OUT_OF_RANGE;
   }
@@ -140,9 +150,7 @@ KVGP_Err KVTimeToVRTTime(FrameRate frameDuration, const KVGP_Time& t, TickTime* 
 
 FrameRate KVFrameRateToVRTFrameRate(int32_t rate16_16) {
   if (rate16_16 <= 0) return qelmediatypes::kFrameRate_Zero;
-  if (Near(rate16_16, kNTSC)) return qelmediatypes::kFrameRate_VideoNTSC;
-  if (Near(rate16_16, kNTSCHD)) return qelmediatypes::kFrameRate_VideoNTSC_HD;
-  if (Near(rate16_16, k23976)) return qelmediatypes::kFrameRate_23976;
+  if (const NamedRate* named = FindNamedRate(rate16_16)) return named->ticks;
   return FrameRate(static_cast<int64_t>(DivRound(static_cast<i128>(kTicksPerSecond) * 65536, rate16_16)));
 }
 

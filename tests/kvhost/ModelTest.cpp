@@ -1,0 +1,217 @@
+// The reference host's project model through its suites: the walk order,
+// deterministic and checked handles, keyframes in time order, layer times,
+// compositions that would hold themselves, quiet errors and fault injection.
+#include <gtest/gtest.h>
+
+#include "kvhost/Host.h"
+#include "kvhost/Model.h"
+#include "kvhost/ProjectModel.h"
+
+namespace {
+
+using namespace kvhost::model;
+
+template <class Suite>
+const Suite& Acquire(const char* name, int32_t version) {
+  const void* table = nullptr;
+  EXPECT_EQ(kvhost::Host::Get().GetBasicSuite()->AcquireSuite(name, version, &table), KVGP_Err_NONE);
+  return *static_cast<const Suite*>(table);
+}
+
+class ModelTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kvhost::Host::Get().Reset();
+    mProject = OpenProject("Model");
+  }
+  KVGP_ItemH Root() {
+    KVGP_ItemH root = nullptr;
+    EXPECT_EQ(proj.GetProjectRootFolder(mProject, &root), KVGP_Err_NONE);
+    return root;
+  }
+  KVGP_ItemH Folder(const char16_t* name, KVGP_ItemH parent) {
+    KVGP_ItemH folder = nullptr;
+    EXPECT_EQ(item.CreateNewFolder(name, parent, &folder), KVGP_Err_NONE);
+    return folder;
+  }
+  KVGP_CompH Comp(const char16_t* name) {
+    const KVGP_Ratio par{1, 1}, rate{30, 1};
+    const KVGP_Time duration{10, 1};
+    KVGP_CompH comp = nullptr;
+    EXPECT_EQ(compSuite.CreateComp(nullptr, name, 640, 360, &par, &duration, &rate, &comp), KVGP_Err_NONE);
+    return comp;
+  }
+  KVGP_ItemH ItemOfComp(KVGP_CompH comp) {
+    KVGP_ItemH i = nullptr;
+    EXPECT_EQ(compSuite.GetItemFromComp(comp, &i), KVGP_Err_NONE);
+    return i;
+  }
+  std::vector<std::u16string> WalkNames() {
+    std::vector<std::u16string> names;
+    KVGP_ItemH at = nullptr;
+    EXPECT_EQ(item.GetFirstProjItem(mProject, &at), KVGP_Err_NONE);
+    while (at) {
+      names.push_back(ItemOf(at)->name);
+      EXPECT_EQ(item.GetNextProjItem(mProject, at, &at), KVGP_Err_NONE);
+    }
+    return names;
+  }
+
+  const KVGP_ProjSuite8& proj = Acquire<KVGP_ProjSuite8>(kKVGPProjSuite, 8);
+  const KVGP_ItemSuite13& item = Acquire<KVGP_ItemSuite13>(kKVGPItemSuite, 13);
+  const KVGP_CompSuite25& compSuite = Acquire<KVGP_CompSuite25>(kKVGPCompSuite, 25);
+  const KVGP_LayerSuite10& layers = Acquire<KVGP_LayerSuite10>(kKVGPLayerSuite, 10);
+  const KVGP_StreamSuite9& streams = Acquire<KVGP_StreamSuite9>(kKVGPStreamSuite, 9);
+  const KVGP_KeyframeSuite4& keys = Acquire<KVGP_KeyframeSuite4>(kKVGPKeyframeSuite, 4);
+  const KVGP_UtilitySuite7& utility = Acquire<KVGP_UtilitySuite7>(kKVGPUtilitySuite, 7);
+  KVGP_ProjectH mProject = nullptr;
+};
+
+TEST_F(ModelTest, WalkIsDepthFirstWithEachFolderBeforeItsContents) {
+  const KVGP_ItemH a = Folder(u"A", nullptr);
+  const KVGP_ItemH b = Folder(u"B", nullptr);
+  Folder(u"A1", a);
+  const KVGP_ItemH a2 = Folder(u"A2", a);
+  Folder(u"A2x", a2);
+  Folder(u"B1", b);
+  Comp(u"C");
+  EXPECT_EQ(WalkNames(), (std::vector<std::u16string>{u"Root", u"A", u"A1", u"A2", u"A2x", u"B", u"B1", u"C"}));
+  // Moving a folder moves its contents with it.
+  ASSERT_EQ(item.SetItemParentFolder(a, b), KVGP_Err_NONE);
+  EXPECT_EQ(WalkNames(), (std::vector<std::u16string>{u"Root", u"B", u"B1", u"A", u"A1", u"A2", u"A2x", u"C"}));
+  // A folder cannot go inside itself.
+  EXPECT_EQ(item.SetItemParentFolder(b, a2), KVGP_Err_BAD_PARAMETER);
+}
+
+TEST_F(ModelTest, TheSameStepsGiveTheSameHandles) {
+  auto steps = [this] {
+    const KVGP_ItemH f = Folder(u"F", nullptr);
+    const KVGP_CompH c = Comp(u"C");
+    KVGP_LayerH l = nullptr;
+    EXPECT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), c, &l), KVGP_Err_NONE);
+    KVGP_StreamH s = nullptr;
+    EXPECT_EQ(streams.GetNewLayerStream(1, l, KVGP_LayerStream_OPACITY, &s), KVGP_Err_NONE);
+    return std::vector<const void*>{f, c, l, s};
+  };
+  const auto first = steps();
+  kvhost::Host::Get().Reset();
+  mProject = OpenProject("Model");
+  EXPECT_EQ(steps(), first);
+}
+
+TEST_F(ModelTest, HandlesOfDeletedOrForeignObjectsAreRefused) {
+  const KVGP_ItemH f = Folder(u"F", nullptr);
+  ASSERT_EQ(item.DeleteItem(f), KVGP_Err_NONE);
+  int32_t id = 0;
+  EXPECT_EQ(item.GetItemID(f, &id), KVGP_Err_BAD_HANDLE);
+  // A composition handle is not an item handle.
+  EXPECT_EQ(item.GetItemID(reinterpret_cast<KVGP_ItemH>(Comp(u"C")), &id), KVGP_Err_BAD_HANDLE);
+  EXPECT_EQ(kvhost::Host::Get().Shell().errorReports.size(), 2u);
+  // Handles of a closed project are not the new one's.
+  const KVGP_ItemH g = Folder(u"G", nullptr);
+  mProject = OpenProject("Next");
+  EXPECT_EQ(item.GetItemID(g, &id), KVGP_Err_BAD_HANDLE);
+}
+
+TEST_F(ModelTest, KeyframesStayInTimeOrder) {
+  const KVGP_CompH c = Comp(u"C");
+  KVGP_LayerH l = nullptr;
+  ASSERT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), c, &l), KVGP_Err_NONE);
+  KVGP_StreamH s = nullptr;
+  ASSERT_EQ(streams.GetNewLayerStream(1, l, KVGP_LayerStream_ROTATION, &s), KVGP_Err_NONE);
+  int32_t index = -1;
+  for (int32_t t : {4, 1, 3, 2}) {
+    const KVGP_Time at{t, 2};
+    ASSERT_EQ(keys.InsertKeyframe(s, KVGP_TimeMode_LAYER, &at, &index), KVGP_Err_NONE);
+  }
+  EXPECT_EQ(index, 1);  // 2/2 lands between 1/2 and 3/2
+  const KVGP_Time again{4, 4};
+  ASSERT_EQ(keys.InsertKeyframe(s, KVGP_TimeMode_LAYER, &again, &index), KVGP_Err_NONE);
+  EXPECT_EQ(index, 1);  // the same time at another scale is the same keyframe
+  int32_t n = 0;
+  ASSERT_EQ(keys.GetStreamNumKFs(s, &n), KVGP_Err_NONE);
+  EXPECT_EQ(n, 4);
+  for (int32_t i = 0; i < n; ++i) {
+    KVGP_Time t{};
+    ASSERT_EQ(keys.GetKeyframeTime(s, i, KVGP_TimeMode_LAYER, &t), KVGP_Err_NONE);
+    EXPECT_EQ(t.value, i + 1);
+  }
+  // Influence is a fraction.
+  const KVGP_KeyframeEase bad{0.0, 1.01}, good{1.0, 1.0};
+  EXPECT_EQ(keys.SetKeyframeTemporalEase(s, 0, 0, &bad, &good), KVGP_Err_BAD_PARAMETER);
+  EXPECT_EQ(keys.SetKeyframeTemporalEase(s, 0, 0, &good, &good), KVGP_Err_NONE);
+  EXPECT_EQ(keys.SetKeyframeTemporalEase(s, 0, 1, &good, &good), KVGP_Err_BAD_PARAMETER);  // one dimension
+}
+
+TEST_F(ModelTest, LayerTimesFollowOffsetAndStretch) {
+  const KVGP_CompH c = Comp(u"C");
+  KVGP_LayerH l = nullptr;
+  ASSERT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), c, &l), KVGP_Err_NONE);
+  const KVGP_Time offset{1, 1}, in{2, 1}, dur{3, 1};
+  ASSERT_EQ(layers.SetLayerOffset(l, &offset), KVGP_Err_NONE);
+  ASSERT_EQ(layers.SetLayerInPointAndDuration(l, KVGP_TimeMode_LAYER, &in, &dur), KVGP_Err_NONE);
+  const KVGP_Ratio twice{2, 1};
+  ASSERT_EQ(layers.SetLayerStretch(l, &twice), KVGP_Err_NONE);
+  KVGP_Time t{};
+  ASSERT_EQ(layers.GetLayerInPoint(l, KVGP_TimeMode_COMP, &t), KVGP_Err_NONE);
+  EXPECT_EQ(CompareTimes(t, KVGP_Time{5, 1}), 0);  // 1 + 2 x 2
+  ASSERT_EQ(layers.GetLayerDuration(l, KVGP_TimeMode_COMP, &t), KVGP_Err_NONE);
+  EXPECT_EQ(CompareTimes(t, KVGP_Time{6, 1}), 0);
+  // Reversed: the layer's last frame comes first in the composition.
+  const KVGP_Ratio reversed{-1, 1};
+  ASSERT_EQ(layers.SetLayerStretch(l, &reversed), KVGP_Err_NONE);
+  ASSERT_EQ(layers.GetLayerInPoint(l, KVGP_TimeMode_COMP, &t), KVGP_Err_NONE);
+  EXPECT_EQ(CompareTimes(t, KVGP_Time{-4, 1}), 0);  // 1 - (2 + 3)
+  const KVGP_Time compIn{-4, 1};
+  ASSERT_EQ(layers.SetLayerInPointAndDuration(l, KVGP_TimeMode_COMP, &compIn, &dur), KVGP_Err_NONE);
+  EXPECT_EQ(CompareTimes(LayerOf(l)->inPoint, KVGP_Time{2, 1}), 0);
+  const KVGP_Ratio zero{0, 1};
+  EXPECT_EQ(layers.SetLayerStretch(l, &zero), KVGP_Err_BAD_PARAMETER);
+}
+
+TEST_F(ModelTest, ACompositionCannotHoldItself) {
+  const KVGP_CompH outer = Comp(u"Outer");
+  const KVGP_CompH inner = Comp(u"Inner");
+  KVGP_LayerH l = nullptr;
+  ASSERT_EQ(layers.AddLayer(ItemOfComp(inner), outer, &l), KVGP_Err_NONE);
+  EXPECT_EQ(layers.AddLayer(ItemOfComp(outer), outer, &l), KVGP_Err_BAD_PARAMETER);
+  EXPECT_EQ(layers.AddLayer(ItemOfComp(outer), inner, &l), KVGP_Err_BAD_PARAMETER);
+  KVGP_Boolean valid = 1;
+  ASSERT_EQ(layers.IsAddLayerValid(ItemOfComp(outer), inner, &valid), KVGP_Err_NONE);
+  EXPECT_EQ(valid, 0);
+}
+
+TEST_F(ModelTest, QuietErrorsHoldReportsBackUntilTheOutermostEnd) {
+  KVGP_ErrReportState outer{}, inner{};
+  int32_t id = 0;
+  ASSERT_EQ(utility.StartQuietErrors(&outer), KVGP_Err_NONE);
+  ASSERT_EQ(utility.StartQuietErrors(&inner), KVGP_Err_NONE);
+  item.GetItemID(nullptr, &id);
+  ASSERT_EQ(utility.EndQuietErrors(1, &inner), KVGP_Err_NONE);
+  const auto& shell = kvhost::Host::Get().Shell();
+  EXPECT_TRUE(shell.errorReports.empty());
+  EXPECT_EQ(shell.heldErrorReports.size(), 1u);
+  item.GetItemID(nullptr, &id);
+  ASSERT_EQ(utility.EndQuietErrors(0, &outer), KVGP_Err_NONE);
+  EXPECT_TRUE(shell.errorReports.empty());
+  EXPECT_EQ(shell.droppedErrorReports.size(), 2u);
+  item.GetItemID(nullptr, &id);
+  EXPECT_EQ(shell.errorReports.size(), 1u);
+}
+
+TEST_F(ModelTest, EveryProjectSuiteCallPassesTheCallGate) {
+  const KVGP_ItemH f = Folder(u"F", nullptr);
+  kvhost::Host::Get().FailNthCall(1, 66);
+  int32_t id = 0;
+  EXPECT_EQ(item.GetItemID(f, &id), 66);
+  EXPECT_EQ(item.GetItemID(f, &id), KVGP_Err_NONE);
+  kvhost::Host::Get().FailProcedure("Comp.CreateComp", 21);
+  const KVGP_Ratio par{1, 1}, rate{30, 1};
+  const KVGP_Time duration{10, 1};
+  KVGP_CompH comp = nullptr;
+  EXPECT_EQ(compSuite.CreateComp(nullptr, u"X", 10, 10, &par, &duration, &rate, &comp), 21);
+  EXPECT_EQ(comp, nullptr);
+  EXPECT_EQ(kvhost::Host::Get().CountCalls("Comp.CreateComp -> injected error"), 1);
+}
+
+}  // namespace

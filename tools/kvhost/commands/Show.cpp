@@ -1,0 +1,30 @@
+// kvhost show: read a host project from its JSON file and print an outline of
+// it: folders, footage and compositions in the host's order, each
+// composition's layers from the top with their times.
+#include <iostream>
+
+#include "Commands.h"
+#include "kvhost/ProjectJson.h"
+
+namespace kvtool {
+namespace {
+
+int RunShow(const std::string& path) {
+  std::string error;
+  if (!kvhost::model::LoadProjectFile(path, &error)) {
+    std::cerr << "kvhost show: " << error << "\n";
+    return 1;
+  }
+  kvhost::model::PrintOutline(*kvhost::model::Current(), std::cout);
+  return 0;
+}
+
+const CommandRegistration kShow("show", [](CLI::App& app, GlobalOptions&, int& exitCode) {
+  CLI::App* sub = app.add_subcommand("show", "print an outline of a host project read from its JSON file");
+  auto* path = new std::string;  // lives as long as the application
+  sub->add_option("project", *path, "the host project (JSON)")->required();
+  sub->callback([path, &exitCode] { exitCode = RunShow(*path); });
+});
+
+}  // namespace
+}  // namespace kvtool
