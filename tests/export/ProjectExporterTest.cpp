@@ -257,5 +257,51 @@ TEST_F(ProjectExporterTest, LayersWithoutFootageOrCompositionMakeNoItems) {
   EXPECT_TRUE(Items(BE::kMediaType_Audio).empty());
 }
 
+TEST_F(ProjectExporterTest, MarkersOfLayersAndCompositions) {
+  Load(HostProject(
+      R"({"id": 10, "name": "L", "source": 1, "flags": 3, "inPoint": [1, 1], "duration": [4, 1], "offset": [0, 1],
+          "markers": [{"time": [0, 1], "value": {"comment": "before the start"}},
+                      {"time": [2, 1], "value": {"comment": "cue", "chapter": "Named", "cuePointName": "go",
+                                                 "duration": [1, 2], "flags": [0],
+                                                 "cuePoints": [["b", "2"], ["a", "1"]]}},
+                      {"time": [3, 1], "value": {"comment": "", "url": "https://example.org/", "frameTarget": "_top"}}]})"));
+  ExportAs();
+  const auto video = Items(BE::kMediaType_Video);
+  const auto audio = Items(BE::kMediaType_Audio);
+  ASSERT_EQ(video.size(), 1u);
+  ASSERT_EQ(audio.size(), 1u);
+  for (const auto& item : {video[0], audio[0]}) {
+    // Each clip has its own copy; layer time 0 lies before the clip's source in-point and is still kept,
+    // since only times before zero are left out.
+    const auto markers = VRT::InterfaceRef<BE::IMarkerOwner>(ClipOf(item))->GetMarkers()->GetMarkers();
+    ASSERT_EQ(markers.size(), 3u);
+    EXPECT_EQ(markers[1]->GetStart(), 2 * kSecond);
+    EXPECT_EQ(markers[1]->GetName(), u"Named");  // the chapter step comes after the cue point's
+    EXPECT_TRUE(markers[1]->IsCueEnabled());
+    EXPECT_TRUE(markers[1]->IsChapter());
+    EXPECT_EQ(markers[1]->GetDuration(), 13 * (kSecond / 25));  // half a second, rounded to whole frames
+    const BE::CuePointData cue = VRT::InterfaceRef<BE::ICuePoint>(markers[1])->GetCuePointData();
+    EXPECT_TRUE(cue.flag);
+    ASSERT_EQ(cue.params.size(), 2u);
+    EXPECT_EQ(cue.params[0].first, u"b");
+    EXPECT_EQ(cue.params[1].second, u"1");
+    EXPECT_EQ(markers[2]->GetName(), u"");
+    EXPECT_TRUE(markers[2]->IsWebLinkEnabled());
+  }
+  EXPECT_NE(ClipOf(video[0]).Get(), ClipOf(audio[0]).Get());
+}
+
+TEST_F(ProjectExporterTest, MarkersBeforeZeroAreLeftOut) {
+  Load(HostProject(
+      R"({"id": 10, "name": "L", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [4, 1], "offset": [0, 1],
+          "markers": [{"time": [-1, 1], "value": {"comment": "gone"}}, {"time": [1, 1], "value": {"comment": "kept"}}]})"));
+  ExportAs();
+  const auto video = Items(BE::kMediaType_Video);
+  ASSERT_EQ(video.size(), 1u);
+  const auto markers = VRT::InterfaceRef<BE::IMarkerOwner>(ClipOf(video[0]))->GetMarkers()->GetMarkers();
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0]->GetComment(), u"kept");
+}
+
 }  // namespace
 }  // namespace Tandrel
