@@ -13,6 +13,16 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// Corners (0, 0), (side, 0), (side, side), (0, side), in that order.
+MaskPath CornerSquare(std::uint32_t closure, float side) {
+  MaskPath square(closure);
+  square.AppendCornerVertex(0, 0);
+  square.AppendCornerVertex(side, 0);
+  square.AppendCornerVertex(side, side);
+  square.AppendCornerVertex(0, side);
+  return square;
+}
+
 TEST(MaskPathBounds, EmptyAndSingleVertex) {
   MaskPath path;
   const MaskBounds empty = path.BoundsNormalized();
@@ -122,11 +132,7 @@ TEST(MaskPathInterpolate, BlendsKindsAndFlags) {
 
 TEST(MaskPathSegments, NearestSegmentHonoursClosure) {
   for (std::uint32_t closure : {0u, 1u, 2u}) {
-    MaskPath square(closure);
-    square.AppendCornerVertex(0, 0);
-    square.AppendCornerVertex(1, 0);
-    square.AppendCornerVertex(1, 1);
-    square.AppendCornerVertex(0, 1);
+    const MaskPath square = CornerSquare(closure, 1);
     int index = -7;
     float t = -1.0f;
     EXPECT_TRUE(square.NearestSegment(square.GetVertices(), -0.1f, 0.5f, index, t));
@@ -165,11 +171,7 @@ TEST(MaskPathSegments, SplitInsertsCornersOnStraightSegments) {
 }
 
 TEST(MaskPathNormals, PointAndNormal) {
-  MaskPath square(1);
-  square.AppendCornerVertex(0, 0);
-  square.AppendCornerVertex(1, 0);
-  square.AppendCornerVertex(1, 1);
-  square.AppendCornerVertex(0, 1);
+  const MaskPath square = CornerSquare(1, 1);
   MaskPoint point{-9, -9}, normal{-9, -9};
   MaskPath::PointAndNormalAt(square.GetVertices(), 0, 0.5f, point, normal);
   EXPECT_FLOAT_EQ(point.x, 0.5f);
@@ -232,11 +234,7 @@ TEST(MaskEdgeHandles, EmptyPathGivesZeros) {
 }
 
 TEST(MaskEdgeHandles, FollowTheNormal) {
-  MaskPath square(1);
-  square.AppendCornerVertex(0, 0);
-  square.AppendCornerVertex(100, 0);
-  square.AppendCornerVertex(100, 100);
-  square.AppendCornerVertex(0, 100);
+  const MaskPath square = CornerSquare(1, 100);
   MaskPoint p, h1, h2, h3, n;
   // a = 200 lies beyond the ramp (100 s): A is kept and o stays 0; D = inverse(50).
   const float o =
