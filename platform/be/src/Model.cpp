@@ -2,6 +2,8 @@
 #include "Model.h"
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 #include <unordered_set>
 
 #include "qelcore/utility/TextConversion.h"
@@ -467,15 +469,34 @@ bool TrackItemImpl::Offers(const VRT::IID& iid) const {
 
 IActionRef TrackItemImpl::CreateSetStartAction(int64_t t) {
   Ref<TrackItemImpl> self(this);
-  return MakeSimpleAction([self, t] {
-    self->start = t;
-    if (self->track) self->track->Resort();
-  });
+  return MakeSimpleAction([self, t] { self->SetStart(t); });
 }
 IActionRef TrackItemImpl::CreateSetEndAction(int64_t t) {
   Ref<TrackItemImpl> self(this);
-  return MakeSimpleAction([self, t] { self->end = t; });
+  return MakeSimpleAction([self, t] { self->SetEnd(t); });
 }
+
+void TrackItemImpl::SetStart(int64_t t) {
+  start = t;
+  if (track) track->Reposition(this);
+}
+
+void TrackItemImpl::SetEnd(int64_t t) {
+  const int64_t old = std::exchange(end, t);
+  if (!track) return;
+  track->Changed();
+  if (SequenceImpl* s = track->Sequence()) s->EndsChanged(old, t);
+}
+
+void TrackItemImpl::SetLinkGroup(uint32_t g) {
+  if (g == linkGroup) return;
+  SequenceImpl* s = Sequence();
+  if (s) s->ForgetLinked(this);
+  linkGroup = g;
+  if (s) s->NoteLinked(this);
+}
+
+SequenceImpl* TrackItemImpl::Sequence() const { return track ? track->Sequence() : nullptr; }
 IActionRef TrackItemImpl::CreateSetSpeedAction(double s) {
   if (!child) return MakeAction([] { return kErrorInvalidArgument; });
   return child->clip->CreateSetSpeedAction(s);
@@ -489,19 +510,16 @@ IActionRef TrackItemImpl::CreateSetDisabledAction(bool d) {
   return MakeSimpleAction([self, d] { self->disabled = d; });
 }
 
+static ITrackItemRef RefOf(TrackItemImpl* item) { return item ? ITrackItemRef(static_cast<ITrackItem*>(item)) : ITrackItemRef(); }
+
+// The first transition on the track (in item order) that is over the item's start.
 ITrackItemRef TrackItemImpl::GetHeadTransition() const {
-  if (!track) return {};
-  for (const auto& it : track->items)
-    if (it->type == kTrackItemType_Transition && it->start <= start && start < it->end) return ITrackItemRef(it.Get());
-  return {};
+  return track ? RefOf(track->Lookup().TransitionOver(start)) : ITrackItemRef();
 }
 
+// The first transition that starts before the item's end and reaches it, other than one over the start.
 ITrackItemRef TrackItemImpl::GetTailTransition() const {
-  if (!track) return {};
-  for (const auto& it : track->items)
-    if (it->type == kTrackItemType_Transition && it->start < end && end <= it->end && !(it->start <= start && start < it->end))
-      return ITrackItemRef(it.Get());
-  return {};
+  return track ? RefOf(track->Lookup().TransitionAtEnd(start, end)) : ITrackItemRef();
 }
 
 IComponentChainRef TrackItemImpl::GetComponentChain() const {
@@ -520,15 +538,13 @@ std::vector<ITrackItemRef> TrackImpl::GetTrackItems(int32_t type, bool) const {
   return out;
 }
 
-ITrackItemRef TrackImpl::GetClipItemEndingAt(int64_t time) const {
-  for (const auto& i : items)
-    if (i->type == kTrackItemType_Clip && i->end == time) return ITrackItemRef(static_cast<ITrackItem*>(i.Get()));
-  return {};
-}
+ITrackItemRef TrackImpl::GetClipItemEndingAt(int64_t time) const { return RefOf(Lookup().ClipEndingAt(time)); }
 ITrackItemRef TrackImpl::GetClipItemStartingAt(int64_t time) const {
-  for (const auto& i : items)
-    if (i->type == kTrackItemType_Clip && i->start == time) return ITrackItemRef(static_cast<ITrackItem*>(i.Get()));
-  return {};
+  // Items are sorted by (start, type), so the first clip at time is the first item at (time, clip) or after.
+  auto it = std::lower_bound(items.begin(), items.end(), time, [](const Ref<TrackItemImpl>& x, int64_t t) {
+    return x->start < t || (x->start == t && x->type < kTrackItemType_Clip);
+  });
+  return it != items.end() && (*it)->start == time && (*it)->type == kTrackItemType_Clip ? RefOf(it->Get()) : ITrackItemRef();
 }
 
 IActionRef TrackImpl::CreateSetLockedAction(bool v) {
@@ -540,26 +556,67 @@ IActionRef TrackImpl::CreateSetOutputOffAction(bool v) {
   return MakeSimpleAction([self, v] { self->outputOff = v; });
 }
 
-void TrackImpl::Insert(const Ref<TrackItemImpl>& item) {
-  // Clips before transitions at the same start; otherwise in insertion order.
-  auto before = [](const TrackItemImpl& a, const TrackItemImpl& b) {
-    return a.start < b.start || (a.start == b.start && a.type < b.type);
-  };
-  auto pos = std::upper_bound(items.begin(), items.end(), item, [&](const Ref<TrackItemImpl>& x, const Ref<TrackItemImpl>& y) {
-    return before(*x, *y);
-  });
-  items.insert(pos, item);
-  item->track = this;
-  item->trackIndex = index;
+// Clips before transitions at the same start; otherwise in insertion order.
+static bool Before(const Ref<TrackItemImpl>& a, const Ref<TrackItemImpl>& b) {
+  return a->start < b->start || (a->start == b->start && a->type < b->type);
+}
+
+void TrackImpl::Append(const Ref<TrackItemImpl>& item) {
+  items.push_back(item);
+  Adopt(*item);
+}
+
+void TrackImpl::Adopt(TrackItemImpl& item) {
+  item.track = this;
+  item.trackIndex = index;
+  Changed();
+  if (SequenceImpl* s = Sequence()) s->ItemPlaced(&item);
+}
+
+void TrackImpl::MergeAppended(std::size_t from) {
+  const auto mid = items.begin() + static_cast<std::ptrdiff_t>(from);
+  std::stable_sort(mid, items.end(), Before);
+  std::inplace_merge(items.begin(), mid, items.end(), Before);  // stable: the earlier items first
+  Changed();
 }
 
 void TrackImpl::Resort() {
-  std::stable_sort(items.begin(), items.end(), [](const Ref<TrackItemImpl>& a, const Ref<TrackItemImpl>& b) {
-    return a->start < b->start || (a->start == b->start && a->type < b->type);
-  });
+  std::stable_sort(items.begin(), items.end(), Before);
+  Changed();
 }
 
-TrackGroupImpl::~TrackGroupImpl() = default;
+void TrackImpl::Reposition(TrackItemImpl* item) {
+  std::size_t from = item->place;
+  if (from >= items.size() || items[from].Get() != item) {
+    auto it = std::find_if(items.begin(), items.end(), [&](const Ref<TrackItemImpl>& x) { return x.Get() == item; });
+    if (it == items.end()) return;
+    from = static_cast<std::size_t>(it - items.begin());
+  }
+  // The others stay sorted; a stable sort would put the item among those of its new start and
+  // type after the ones that were before it, and before the ones that were after it.
+  Ref<TrackItemImpl> keep = items[from];
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(from));
+  const auto [lo, hi] = std::equal_range(items.begin(), items.end(), keep, Before);
+  const auto to = std::clamp(from, static_cast<std::size_t>(lo - items.begin()), static_cast<std::size_t>(hi - items.begin()));
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(to), keep);
+  Changed();
+}
+
+void TrackImpl::Changed() { mLookupFresh = false; }
+
+const TrackLookup& TrackImpl::Lookup() const {
+  if (!mLookupFresh) {
+    mLookup.Build(items);
+    mLookupFresh = true;
+  }
+  return mLookup;
+}
+
+SequenceImpl* TrackImpl::Sequence() const { return group ? group->owner : nullptr; }
+
+TrackGroupImpl::~TrackGroupImpl() {
+  for (auto& t : tracks) t->group = nullptr;
+}
 
 ITrackRef TrackGroupImpl::GetTrack(std::size_t i) const { return i < tracks.size() ? ITrackRef(tracks[i].Get()) : ITrackRef(); }
 std::vector<ITrackRef> TrackGroupImpl::GetTracks() const {
@@ -569,7 +626,11 @@ std::vector<ITrackRef> TrackGroupImpl::GetTracks() const {
 }
 void TrackGroupImpl::AddTrack(const Ref<TrackImpl>& t) {
   t->index = static_cast<int32_t>(tracks.size());
-  for (auto& i : t->items) i->trackIndex = t->index;
+  t->group = this;
+  for (auto& i : t->items) {
+    i->trackIndex = t->index;
+    if (owner) owner->ItemPlaced(i.Get());
+  }
   tracks.push_back(t);
 }
 Ref<TrackImpl> TrackGroupImpl::AppendNewTrack() {
@@ -587,14 +648,72 @@ SequenceImpl::SequenceImpl()
     : video(VRT::MakeObjectRef<TrackGroupImpl>()), audio(VRT::MakeObjectRef<TrackGroupImpl>()), markers(VRT::MakeObjectRef<MarkerCollectionImpl>()) {
   video->mediaType = kMediaType_Video;
   audio->mediaType = kMediaType_Audio;
+  video->owner = audio->owner = this;
+}
+
+SequenceImpl::~SequenceImpl() {
+  video->owner = audio->owner = nullptr;  // the groups may outlive the sequence
 }
 
 int64_t SequenceImpl::GetDuration() const {
-  int64_t d = 0;
-  for (const auto* g : {video.Get(), audio.Get()})
-    for (const auto& t : g->tracks)
-      for (const auto& i : t->items) d = std::max(d, i->end);
-  return d;
+  if (!mDurationFresh) {
+    int64_t d = 0;
+    for (const auto* g : {video.Get(), audio.Get()})
+      for (const auto& t : g->tracks)
+        for (const auto& i : t->items) d = std::max(d, i->end);
+    mDuration = d;
+    mDurationFresh = true;
+  }
+  return mDuration;
+}
+
+void SequenceImpl::ItemPlaced(TrackItemImpl* item) {
+  NoteLinked(item);
+  EndsChanged(std::numeric_limits<int64_t>::min(), item->end);
+  if (item->child && item->child->master && item->child->master->sequence) mNestedFresh = false;
+}
+
+const std::vector<const SequenceImpl*>& SequenceImpl::NestedSequences() const {
+  if (!mNestedFresh) {
+    std::unordered_set<const SequenceImpl*> seen;
+    mNested.clear();
+    for (const auto* g : {video.Get(), audio.Get()})
+      for (const auto& t : g->tracks)
+        for (const auto& i : t->items)
+          if (i->child && i->child->master && i->child->master->sequence && seen.insert(i->child->master->sequence.Get()).second)
+            mNested.push_back(i->child->master->sequence.Get());
+    mNestedFresh = true;
+  }
+  return mNested;
+}
+
+void SequenceImpl::EndsChanged(int64_t oldEnd, int64_t newEnd) {
+  // Growing keeps the duration known; only shortening the item that may be the last one loses it.
+  if (!mDurationFresh) return;
+  if (newEnd >= mDuration) mDuration = newEnd;
+  else if (oldEnd >= mDuration) mDurationFresh = false;
+}
+
+void SequenceImpl::NoteLinked(TrackItemImpl* item) {
+  if (!item->linkGroup) return;
+  auto& v = mLinked[item->linkGroup];
+  item->linkSlot = v.size();
+  v.push_back(item);
+}
+
+void SequenceImpl::ForgetLinked(TrackItemImpl* item) {
+  auto it = mLinked.find(item->linkGroup);
+  if (it == mLinked.end()) return;
+  auto& v = it->second;
+  std::size_t slot = item->linkSlot;
+  if (slot >= v.size() || v[slot] != item) {
+    slot = static_cast<std::size_t>(std::find(v.begin(), v.end(), item) - v.begin());
+    if (slot == v.size()) return;
+  }
+  v[slot] = v.back();  // members are kept in no order, so the last one fills the gap
+  v[slot]->linkSlot = slot;
+  v.pop_back();
+  if (v.empty()) mLinked.erase(it);
 }
 
 ITrackGroupRef SequenceImpl::GetTrackGroup(const qelcore::Guid& mediaType) const {
@@ -639,21 +758,21 @@ bool MasterClipReachesSequence(const MasterClipImpl* mc, const SequenceImpl* tar
     todo.pop_back();
     if (s == target) return true;
     if (!seen.insert(s).second) continue;
-    for (const auto* g : {s->video.Get(), s->audio.Get()})
-      for (const auto& t : g->tracks)
-        for (const auto& i : t->items)
-          if (i->child && i->child->master && i->child->master->sequence) todo.push_back(i->child->master->sequence.Get());
+    for (const SequenceImpl* n : s->NestedSequences()) todo.push_back(n);
   }
   return false;
 }
 
-Result SequenceImpl::PlaceItem(const Ref<TrackItemImpl>& item) {
-  if (!item || item->track) return kErrorInvalidArgument;
-  if (item->child && MasterClipReachesSequence(item->child->master.Get(), this)) return kErrorCyclicReference;
-  Ref<TrackImpl> t = TrackAt(item->mediaType, item->trackIndex);
-  if (!t) return kErrorInvalidArgument;
-  t->Insert(item);
-  return kSuccess;
+void SequenceImpl::PlaceItems(const std::vector<Ref<TrackItemImpl>>& items) {
+  std::unordered_map<TrackImpl*, std::size_t> countBefore;
+  for (const auto& item : items) {
+    if (item->track) continue;  // an item given twice
+    Ref<TrackImpl> t = TrackAt(item->mediaType, item->trackIndex);
+    if (!t) continue;
+    countBefore.emplace(t.Get(), t->items.size());
+    t->Append(item);
+  }
+  for (const auto& [t, before] : countBefore) t->MergeAppended(before);
 }
 
 IActionRef SequenceImpl::CreateAddTrackItemsAction(const ITrackItemSelectionRef& selection, const VRT::InterfaceRef<VRT::IUnknown>&,
@@ -669,19 +788,40 @@ IActionRef SequenceImpl::CreateAddTrackItemsAction(const ITrackItemSelectionRef&
       if (it->child && MasterClipReachesSequence(it->child->master.Get(), self.Get())) return kErrorCyclicReference;
     for (const auto& it : items)
       if (it->trackIndex < 0 || it->trackIndex >= kMaxTracks) return kErrorInvalidArgument;
-    for (const auto& it : items) self->PlaceItem(it);
-    // A video and an audio item of the same master clip and start, added together, are linked.
+    self->PlaceItems(items);
+    // A video and an audio item of the same master clip and start, added together, are linked:
+    // in selection order, each clip not yet linked with the first later one of another media
+    // type not yet linked. The clips are bucketed by master clip and start, and each bucket
+    // keeps per media type the next candidate, so this is n log n for any order of the selection.
+    struct Candidates {
+      qelcore::Guid mediaType;
+      std::vector<std::size_t> at;  // selection indexes, ascending
+      std::size_t next = 0;
+    };
+    auto linkable = [](const TrackItemImpl& x) { return x.type == kTrackItemType_Clip && x.child; };
+    std::map<std::pair<const MasterClipImpl*, int64_t>, std::vector<Candidates>> buckets;
     for (std::size_t a = 0; a < items.size(); ++a) {
       const auto& x = items[a];
-      if (x->linkGroup || x->type != kTrackItemType_Clip || !x->child) continue;
-      for (std::size_t b = a + 1; b < items.size(); ++b) {
-        const auto& y = items[b];
-        if (y->linkGroup || y->type != kTrackItemType_Clip || !y->child) continue;
-        if (x->mediaType != y->mediaType && x->child->master == y->child->master && x->start == y->start) {
-          x->linkGroup = y->linkGroup = self->nextLinkGroup++;
-          break;
-        }
+      if (!linkable(*x)) continue;
+      auto& types = buckets[{x->child->master.Get(), x->start}];
+      auto c = std::find_if(types.begin(), types.end(), [&](const Candidates& t) { return t.mediaType == x->mediaType; });
+      if (c == types.end()) c = types.insert(types.end(), Candidates{x->mediaType, {}, 0});
+      c->at.push_back(a);
+    }
+    for (std::size_t a = 0; a < items.size(); ++a) {
+      const auto& x = items[a];
+      if (x->linkGroup || !linkable(*x)) continue;
+      std::size_t partner = items.size();
+      for (Candidates& c : buckets[{x->child->master.Get(), x->start}]) {
+        if (c.mediaType == x->mediaType) continue;
+        // Passed or linked candidates never qualify again, so the cursor only moves on.
+        while (c.next < c.at.size() && (c.at[c.next] <= a || items[c.at[c.next]]->linkGroup)) ++c.next;
+        if (c.next < c.at.size()) partner = std::min(partner, c.at[c.next]);
       }
+      if (partner == items.size()) continue;
+      const uint32_t group = self->nextLinkGroup++;
+      x->SetLinkGroup(group);
+      items[partner]->SetLinkGroup(group);
     }
     return kSuccess;
   });
@@ -697,7 +837,7 @@ IActionRef SequenceImpl::CreateLinkAction(const ITrackItemSelectionRef& selectio
     for (const auto& it : items)
       if (!it) return kErrorInvalidArgument;
     const uint32_t group = self->nextLinkGroup++;
-    for (const auto& it : items) it->linkGroup = group;
+    for (const auto& it : items) it->SetLinkGroup(group);
     return kSuccess;
   });
 }
@@ -706,10 +846,15 @@ std::vector<ITrackItemRef> SequenceImpl::GetLinkGroup(const ITrackItemRef& item,
   std::vector<ITrackItemRef> out;
   const TrackItemImpl* x = AsImpl<TrackItemImpl>(item);
   if (!x || !x->linkGroup) return out;
-  for (const auto* g : {video.Get(), audio.Get()})
-    for (const auto& t : g->tracks)
-      for (const auto& i : t->items)
-        if (i->linkGroup == x->linkGroup) out.emplace_back(static_cast<ITrackItem*>(i.Get()));
+  auto it = mLinked.find(x->linkGroup);
+  if (it == mLinked.end()) return out;
+  // The members in the order of the sequence: video tracks, then audio tracks, each in item order.
+  std::vector<TrackItemImpl*> members = it->second;
+  for (TrackItemImpl* m : members) m->track->Lookup();  // brings each member's place up to date
+  auto key = [this](const TrackItemImpl* m) { return std::make_tuple(m->track->group != video.Get(), m->track->index, m->place); };
+  std::sort(members.begin(), members.end(), [&](const TrackItemImpl* a, const TrackItemImpl* b) { return key(a) < key(b); });
+  out.reserve(members.size());
+  for (TrackItemImpl* m : members) out.emplace_back(static_cast<ITrackItem*>(m));
   return out;
 }
 
@@ -784,22 +929,28 @@ IActionRef ProjectImpl::CreateRemoveItemAction(const IProjectItemRef& item) {
 
 // ---- selections -----------------------------------------------------------
 
+// Selections hold each item once; a set of the objects held answers "already in?" at once.
 class ProjectItemSelectionImpl : public VRT::Object<IProjectItemSelection> {
 public:
   std::vector<IProjectItemRef> items;
+  std::unordered_set<const void*> held;
   void Add(const IProjectItemRef& item, bool) override {
-    if (item && std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+    if (item && held.insert(item.Get()).second) items.push_back(item);
   }
   std::size_t GetCount() const override { return items.size(); }
   IProjectItemRef GetItem(std::size_t i) const override { return i < items.size() ? items[i] : IProjectItemRef(); }
-  void Clear() override { items.clear(); }
+  void Clear() override {
+    items.clear();
+    held.clear();
+  }
 };
 
 class TrackItemSelectionImpl : public VRT::Object<ITrackItemSelection> {
 public:
   std::vector<ITrackItemRef> items;
+  std::unordered_set<const void*> held;
   void Add(const ITrackItemRef& item) override {
-    if (item && std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+    if (item && held.insert(item.Get()).second) items.push_back(item);
   }
   std::size_t GetCount() const override { return items.size(); }
   ITrackItemRef GetItem(std::size_t i) const override { return i < items.size() ? items[i] : ITrackItemRef(); }

@@ -4,9 +4,11 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "BE/BE.h"
+#include "TrackLookup.h"
 #include "VRT/ClassFactory.h"
 #include "qelcore/File.h"
 
@@ -68,6 +70,7 @@ struct PropertyStore {
   }
 
 class TrackImpl;
+class TrackGroupImpl;
 class SequenceImpl;
 class MasterClipImpl;
 class ClipImpl;
@@ -440,10 +443,14 @@ public:
   TrackItemImpl();
   int32_t type = kTrackItemType_Clip;
   qelcore::Guid mediaType;
+  // Once the item is on a track, its times change through SetStart and SetEnd, so the track
+  // stays sorted and its lookups follow, and its link group through SetLinkGroup.
   int64_t start = 0, end = 0;
   int32_t trackIndex = 0;
   uint32_t linkGroup = 0;
   TrackImpl* track = nullptr;  // the track that holds the item, cleared when it goes
+  std::size_t place = 0;       // index in track->items, as of the track's last lookup build
+  std::size_t linkSlot = 0;    // index in its sequence's list of the link group's members
   // clip items
   bool disabled = false;
   Ref<ChildClipImpl> child;
@@ -478,6 +485,12 @@ public:
   float GetStartFraction() const override { return startFraction; }
   float GetEndFraction() const override { return endFraction; }
   IComponentChainRef GetComponentChain() const override;
+  void SetStart(int64_t t);
+  void SetEnd(int64_t t);
+  /// Moves the item to link group g (0: none), keeping its sequence's index of groups.
+  void SetLinkGroup(uint32_t g);
+  /// The sequence whose track holds the item, or null.
+  SequenceImpl* Sequence() const;
 };
 
 class TrackImpl : public VRT::Object<ITrack, ITrackState, IPropertySet> {
@@ -490,6 +503,7 @@ public:
   TVM::AudioChannelType channelType = TVM::AudioChannelType::kStereo;
   std::vector<Ref<TrackItemImpl>> items;  // clips and transitions, sorted by start (stable)
   PropertyStore props;
+  TrackGroupImpl* group = nullptr;  // the group that holds the track, cleared when it goes
 
   qelcore::Guid GetMediaType() const override { return mediaType; }
   int32_t GetIndex() const override { return index; }
@@ -503,8 +517,24 @@ public:
   IActionRef CreateSetLockedAction(bool v) override;
   IActionRef CreateSetOutputOffAction(bool v) override;
   BE_IMPLEMENT_PROPERTY_SET(props)
-  void Insert(const Ref<TrackItemImpl>& item);
+  /// Appends the item unsorted; Resort or MergeAppended must follow before the next lookup.
+  void Append(const Ref<TrackItemImpl>& item);
+  /// Sorts the items appended from index from on into the rest, each after those of its start
+  /// and type: the order that inserting them one by one would give, in n log n.
+  void MergeAppended(std::size_t from);
   void Resort();
+  /// Puts an item whose start changed back in order, as Resort would, in linear time.
+  void Reposition(TrackItemImpl* item);
+  /// Notes a change of the items, their order or their times.
+  void Changed();
+  /// The lookups over items, rebuilt on first use after a change.
+  const TrackLookup& Lookup() const;
+  SequenceImpl* Sequence() const;
+
+private:
+  void Adopt(TrackItemImpl& item);
+  mutable TrackLookup mLookup;
+  mutable bool mLookupFresh = false;
 };
 
 class TrackGroupImpl : public VRT::Object<ITrackGroup, IFrameGeometry> {
@@ -516,6 +546,7 @@ public:
   PixelAspectRatio par;
   TVM::AudioChannelType channelType = TVM::AudioChannelType::kStereo;
   std::vector<Ref<TrackImpl>> tracks;
+  SequenceImpl* owner = nullptr;  // the sequence of the group, cleared when it goes
 
   bool Offers(const VRT::IID& iid) const { return iid != IFrameGeometry::GetIID() || mediaType == kMediaType_Video; }
   BE_RESTRICT_INTERFACES(Object)
@@ -534,6 +565,7 @@ public:
 class SequenceImpl : public VRT::Object<ISequence, IPropertySet, IActionExecutor, IMarkerOwner> {
 public:
   SequenceImpl();
+  ~SequenceImpl() override;
   std::u16string name;
   qelcore::Guid guid;
   uint32_t numericID = 0;
@@ -561,10 +593,29 @@ public:
   IMarkerCollectionRef GetMarkers() const override { return IMarkerCollectionRef(markers.Get()); }
   BE_IMPLEMENT_PROPERTY_SET(props)
   BE_IMPLEMENT_EXECUTOR
-  /// Places one item on its track (made when missing); false when it would nest the sequence in itself.
-  Result PlaceItem(const Ref<TrackItemImpl>& item);
+  /// Places checked items on their tracks (made when missing), each after the items of its
+  /// start and type, in selection order.
+  void PlaceItems(const std::vector<Ref<TrackItemImpl>>& items);
   /// Tracks up to index in the group of the media type.
   Ref<TrackImpl> TrackAt(const qelcore::Guid& mediaType, int32_t index);
+  /// Notes an item that came onto one of the tracks.
+  void ItemPlaced(TrackItemImpl* item);
+  /// Keep the index of link groups: an item on one of the tracks joins or leaves a link group.
+  void NoteLinked(TrackItemImpl* item);
+  void ForgetLinked(TrackItemImpl* item);
+  /// Notes that the end of an item on one of the tracks changed.
+  void EndsChanged(int64_t oldEnd, int64_t newEnd);
+  /// The sequences that clips on the tracks play, each once.
+  const std::vector<const SequenceImpl*>& NestedSequences() const;
+
+private:
+  // Kept as items come, move and relink, so per-item questions need no walk over the tracks.
+  // The model is used from one thread at a time, like the rest of it.
+  std::unordered_map<uint32_t, std::vector<TrackItemImpl*>> mLinked;  // the members of each group, in no order
+  mutable int64_t mDuration = 0;
+  mutable bool mDurationFresh = true;
+  mutable std::vector<const SequenceImpl*> mNested;
+  mutable bool mNestedFresh = true;
 };
 
 /// A new numeric sequence id, above every id seen so far.

@@ -1047,9 +1047,7 @@ private:
           Fail();
         }
         // Appended and sorted once per track, so a file in any order reads in n log n.
-        item->track = t.Get();
-        item->trackIndex = t->index;
-        t->items.push_back(item);
+        t->Append(item);
       }
       t->Resort();
     }
