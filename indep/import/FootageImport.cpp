@@ -4,47 +4,21 @@
 
 #include "host/Constants.h"
 #include "host/HostErrorCode.h"
+#include "host/KvFootage.h"
+#include "host/KvItem.h"
 #include "host/SuiteRegistry.h"
 #include "import/FootageRules.h"
 #include "import/HostTime.h"
 #include "import/ProjectImportSession.h"
 #include "kvinternal/PIN_Interpretation.h"
-#include "kvinternal/U_Strings.h"
+#include "kvinternal/TimeUtils.h"
+#include "qelcore/utility/TextConversion.h"
 
 namespace Tandrel {
 namespace {
 
 // The footage file type of the cinema-raw format, the four bytes "R3D ".
 constexpr KVGP_FourCC kFileTypeR3D = 0x52334420;
-
-// Footage the caller owns until the project takes it.
-class OwnedFootage {
-public:
-  explicit OwnedFootage(const SuiteRegistry& registry) : mSuite(registry.FootageSuite()) {}
-  ~OwnedFootage() {
-    if (mHandle) mSuite->DisposeFootage(mHandle);
-  }
-  OwnedFootage(const OwnedFootage&) = delete;
-  OwnedFootage& operator=(const OwnedFootage&) = delete;
-  KVGP_FootageH* Out() { return &mHandle; }
-  explicit operator bool() const { return mHandle != nullptr; }
-  /// Adds the footage to the folder; the project owns it from then on.
-  KVGP_ItemH AddToProject(KVGP_ItemH folder) {
-    KVGP_ItemH item = nullptr;
-    Check(mSuite->AddFootageToProject(mHandle, folder, &item));
-    mHandle = nullptr;
-    return item;
-  }
-  /// Makes the footage the item's proxy; the item owns it from then on.
-  void SetAsProxyOf(KVGP_ItemH item) {
-    Check(mSuite->SetItemProxyFootage(mHandle, item));
-    mHandle = nullptr;
-  }
-
-private:
-  const KVGP_FootageSuite11* mSuite;
-  KVGP_FootageH mHandle = nullptr;
-};
 
 }  // namespace
 
@@ -73,10 +47,7 @@ void ProjectImportSession::ImportFootage(KVGP_ItemH hostFolder, const BE::IProje
       BE::IBinRef bin(item);
       if (!bin) throw VRT::NullInterfaceException();
       if (stack.size() >= static_cast<std::size_t>(kMaxBinDepth)) throw kErrorProjectNotLoaded;
-      KVGP_ItemH sub = nullptr;
-      const std::u16string name = bin->GetName();
-      Check(mRegistry->ItemSuite()->CreateNewFolder(name.c_str(), folder, &sub));
-      stack.push_back({bin, sub, 0});
+      stack.push_back({bin, KvItem::CreateFolder(KvItem(folder), bin->GetName()).GetHandle(), 0});
     }
   }
 }
@@ -112,8 +83,6 @@ KVGP_ItemH ProjectImportSession::ImportFootageItem(KVGP_ItemH hostFolder, const 
 
 KVGP_ItemH ProjectImportSession::ImportFootageItemOrThrow(KVGP_ItemH hostFolder, const BE::IMasterClipRef& masterClip,
                                                           const BE::IMediaRef& media) {
-  const KVGP_ItemSuite13* items = mRegistry->ItemSuite();
-  const KVGP_FootageSuite11* footage = mRegistry->FootageSuite();
   const std::u16string path = media->GetPath();
   const std::u16string name = media->GetName();
 
@@ -161,66 +130,41 @@ KVGP_ItemH ProjectImportSession::ImportFootageItemOrThrow(KVGP_ItemH hostFolder,
   std::u16string proxyPath;
   if (BE::IMediaRef proxy = BE::MasterClipUtils::GetProxyMedia(masterClip, 0)) proxyPath = proxy->GetPath();
 
-  KVGP_ItemH item = nullptr;
+  KvItem item;
   bool placeholder = false;
   if (!bars && !NeedsPlaceholder(media)) {
-    OwnedFootage made(*mRegistry);
     // A refusal leaves no footage: the clip becomes a placeholder below.
-    (void)footage->NewFootage(mPluginID, path.c_str(), &layerKey, &sequenceOptions,
-                              KVGP_InterpretationStyle_NO_DIALOG_GUESS, made.Out());
-    if (made) {
-      item = made.AddToProject(hostFolder);
+    KvFootage made = KvFootage::New(path, &layerKey, &sequenceOptions, KVGP_InterpretationStyle_NO_DIALOG_GUESS);
+    if (!made.IsNull()) {
+      item = made.AddToProject(KvItem(hostFolder));
       // In the map at once: a later failure of this clip must not orphan the item.
-      mClipItems[Key(masterClip)] = item;
-      Check(items->SetItemName(item, name.c_str()));
-      SetFootageInterpretation(item, media);
-      ReadItemComment(item, masterClip);
-      Check(items->SelectItem(item, 1, 0));
+      mClipItems[Key(masterClip)] = item.GetHandle();
+      item.SetName(name);
+      SetFootageInterpretation(item.GetHandle(), media);
+      ReadItemComment(item.GetHandle(), masterClip);
+      item.Select(true, false);
     }
   }
-  if (!item) {
-    const KVGP_Time duration = TicksToHostTime(frameDuration, media->GetDuration());
-    OwnedFootage made(*mRegistry);
-    if (bars || path.empty()) {
-      const std::string narrow = U_UTF16ToMBString(name.c_str());
-      (void)footage->NewPlaceholderFootage(mPluginID, narrow.c_str(), width, height, &duration, made.Out());
-    } else {
-      (void)footage->NewPlaceholderFootageWithPath(mPluginID, path.c_str(), 1, 1, width, height, &duration, made.Out());
-    }
-    if (!made) return nullptr;
-    item = made.AddToProject(hostFolder);
-    mClipItems[Key(masterClip)] = item;
+  if (item.IsNull()) {
+    const KVGP_Time duration = ToHostTime(frameDuration, media->GetDuration());
+    KvFootage made = (bars || path.empty()) ? KvFootage::NewPlaceholder(name, width, height, duration)
+                                             : KvFootage::NewPlaceholderWithPath(path, 1, 1, width, height, duration);
+    if (made.IsNull()) return nullptr;
+    item = made.AddToProject(KvItem(hostFolder));
+    mClipItems[Key(masterClip)] = item.GetHandle();
     placeholder = true;
-    SetFootageInterpretation(item, media);
-    ReadItemComment(item, masterClip);
+    SetFootageInterpretation(item.GetHandle(), media);
+    ReadItemComment(item.GetHandle(), masterClip);
   }
-
-  if (!proxyPath.empty()) {
-    OwnedFootage proxy(*mRegistry);
-    KVGP_FootageLayerKey proxyKey{};
-    proxyKey.layer_id = -1;
-    proxyKey.layer_index = -1;
-    KVGP_FileSequenceImportOptions proxyOptions{};
-    proxyOptions.start_frame = -1;
-    proxyOptions.end_frame = -1;
-    bool attached = false;
-    if (footage->NewFootage(mPluginID, proxyPath.c_str(), &proxyKey, &proxyOptions,
-                            KVGP_InterpretationStyle_NO_DIALOG_GUESS, proxy.Out()) == 0 &&
-        proxy) {
-      proxy.SetAsProxyOf(item);
-      attached = true;
-    }
-    if (attached && placeholder) Check(items->SetItemUseProxy(item, 1));
-  }
-  return item;
+  if (!proxyPath.empty() && item.SetProxyFromFile(proxyPath) && placeholder) item.SetUseProxy(true);
+  return item.GetHandle();
 }
 
 void ProjectImportSession::SetFootageInterpretation(KVGP_ItemH item, const BE::IMediaRef& media) {
   BE::IVideoStreamRef video{media->GetStream(BE::kMediaType_Video)};
   if (!video) return;
-  const KVGP_FootageSuite11* footage = mRegistry->FootageSuite();
-  KVGP_FootageInterp interp{};
-  Check(footage->GetFootageInterpretation(item, 0, &interp));
+  const KvItem host(item);
+  KVGP_FootageInterp interp = host.GetFootageInterpretation();
   const FieldLabel label = MakeFieldLabel(*video);
   interp.interlace_field_order = label.type == 0 ? 0 : (label.order == 0 ? 1 : 2);
   // The host's alpha modes: an ignored alpha is mode 0; an inverted one is read premultiplied.
@@ -231,31 +175,22 @@ void ProjectImportSession::SetFootageInterpretation(KVGP_ItemH item, const BE::I
     interp.pixel_aspect_ratio = KVGP_Ratio{par.numerator, static_cast<uint32_t>(par.denominator)};
   if (IsUsableFrameDuration(video->GetFrameRate())) {
     interp.has_conform_rate = 1;
-    interp.conform_fps = video->GetFrameRate().GetFramesPerSecond();
+    interp.conform_fps = kv::tndl::timeutils::VRTFrameRateToKVFrameRate(video->GetFrameRate());
   }
-  Check(footage->SetFootageInterpretation(item, 0, &interp));
+  host.SetFootageInterpretation(interp);
 
   // The cinema-raw importer keeps its settings in the host's classic interpretation.
   const TVM::BinaryData data = media->GetImporterData();
   if (data.IsEmpty()) return;
-  KVGP_FootageH main = nullptr;
-  {
-    KVGP_ErrReportState state{};
-    const KVGP_UtilitySuite7* utility = mRegistry->UtilitySuite();
-    Check(utility->StartQuietErrors(&state));
-    (void)footage->GetMainFootageFromItem(item, &main);
-    Check(utility->EndQuietErrors(0, &state));
-  }
-  if (!main) return;
-  KVGP_FourCC type = 0;
-  if (footage->GetFootageSignature(main, &type) != 0 || type != kFileTypeR3D) return;
+  const KvFootage main = host.GetMainFootage();
+  if (main.IsNull() || main.GetSignature() != kFileTypeR3D) return;
   // Settings larger than the host's buffer would not be read back whole: they are not handed over.
   if (data.GetSize() > kPIN_ImporterDataCapacity) return;
   PIN_ClassicInterpretation* classic = nullptr;
-  Check(PIN_CreateClassicInterpretation(main, &classic));
+  Check(PIN_CreateClassicInterpretation(main.GetHandle(), &classic));
   std::copy(data.GetData(), data.GetData() + data.GetSize(), classic->importerData);
   classic->importerDataSize = static_cast<uint32_t>(data.GetSize());
-  const KVGP_Err set = PIN_SetClassicInterpretation(main, classic, -1, nullptr, true);
+  const KVGP_Err set = PIN_SetClassicInterpretation(main.GetHandle(), classic, -1, nullptr, true);
   const KVGP_Err disposed = PIN_DisposeClassicInterpretation(classic);
   Check(set);
   Check(disposed);
@@ -284,7 +219,7 @@ void ProjectImportSession::ReadItemComment(KVGP_ItemH item, const BE::IMasterCli
   std::string comment;
   if (BE::IPropertySetRef properties{it->second})
     comment = BE::GetStringProperty(properties, Constants::kKey_ColumnComment, std::string());
-  Check(mRegistry->ItemSuite()->SetItemComment(item, comment.c_str()));
+  KvItem(item).SetComment(qelcore::utility::UTF8ToUTF16(comment));
 }
 
 }  // namespace Tandrel

@@ -2,6 +2,11 @@
 #include "ML/Markers.h"
 #include "host/Constants.h"
 #include "host/HostErrorCode.h"
+#include "host/KvComp.h"
+#include "host/KvKeyframe.h"
+#include "host/KvMarker.h"
+#include "host/KvStream.h"
+#include "host/KvStreamValue.h"
 #include "host/SuiteRegistry.h"
 #include "import/HostTime.h"
 #include "import/MarkerRules.h"
@@ -10,25 +15,6 @@
 
 namespace Tandrel {
 namespace {
-
-// A marker the module made, disposed when it goes out of scope (the host copies markers set as values).
-class OwnedMarker {
-public:
-  explicit OwnedMarker(const KVGP_MarkerSuite2* suite) : mSuite(suite) { Check(mSuite->NewMarker(&mHandle)); }
-  ~OwnedMarker() {
-    if (mHandle) mSuite->DisposeMarker(mHandle);
-  }
-  OwnedMarker(const OwnedMarker&) = delete;
-  OwnedMarker& operator=(const OwnedMarker&) = delete;
-  KVGP_MarkerH Get() const { return mHandle; }
-  void SetString(int32_t kind, const std::u16string& text) {
-    Check(mSuite->SetMarkerString(mHandle, kind, text.c_str(), static_cast<int32_t>(text.size())));
-  }
-
-private:
-  const KVGP_MarkerSuite2* mSuite;
-  KVGP_MarkerH mHandle = nullptr;
-};
 
 // A UTF-8 string property as UTF-16; false (text left alone) when it is absent.
 bool GetStringProperty(const BE::IPropertySetRef& properties, const qelcore::ImmutableString& key, std::u16string& text) {
@@ -49,36 +35,26 @@ void ProjectImportSession::ImportSequenceMarkers(KVGP_CompH comp, const BE::ISeq
   if (!markers || markers->GetMarkerCount() == 0) return;
   // Without the host's marker suite markers cannot be made: they are left out.
   if (!mRegistry->MarkerSuite()) return;
-  KVGP_StreamH stream = nullptr;
-  Check(mRegistry->CompSuite()->GetNewCompMarkerStream(mPluginID, comp, &stream));
-  struct Dispose {
-    const KVGP_StreamSuite9* suite;
-    KVGP_StreamH stream;
-    ~Dispose() {
-      if (stream) suite->DisposeStream(stream);
-    }
-  } dispose{mRegistry->StreamSuite(), stream};
+  const KvStream stream = KvComp(comp).NewMarkerStream();
   ImportMarkerList(stream, sequence, markers, nullptr, nullptr);
 }
 
-void ProjectImportSession::ImportMarkerList(KVGP_StreamH stream, const BE::ISequenceRef& sequence,
+void ProjectImportSession::ImportMarkerList(const KvStream& stream, const BE::ISequenceRef& sequence,
                                             const BE::IMarkerCollectionRef& markers, const BE::ITrackItemRef& item,
                                             const BE::IClipRef& clip) {
   for (const BE::IMarkerRef& marker : markers->GetMarkers())
     if (marker) ImportMarker(stream, sequence, marker, item, clip);
 }
 
-void ProjectImportSession::ImportMarker(KVGP_StreamH stream, const BE::ISequenceRef& sequence,
+void ProjectImportSession::ImportMarker(const KvStream& stream, const BE::ISequenceRef& sequence,
                                         const BE::IMarkerRef& marker, const BE::ITrackItemRef& item,
                                         const BE::IClipRef& clip) {
-  const KVGP_MarkerSuite2* suite = mRegistry->MarkerSuite();
-  if (!suite) throw kErrorMissingSuite;
   const std::u16string name = ML::GetMarkerTextName(marker);
   const bool cue = ML::IsVessaCueMarkerEnabled(marker);
   const bool chapter = ML::IsChapterMarker(marker);
   const MarkerTexts texts = MakeMarkerTexts(name, marker->GetComment(), marker->GetTypeText(), chapter, cue);
 
-  OwnedMarker host(suite);
+  const KvMarker host = KvMarker::New();
   if (texts.cueName) host.SetString(KVGP_MarkerString_CUE_POINT_NAME, *texts.cueName);
   if (texts.chapter) host.SetString(KVGP_MarkerString_CHAPTER, *texts.chapter);
   host.SetString(KVGP_MarkerString_COMMENT, texts.comment);
@@ -90,21 +66,16 @@ void ProjectImportSession::ImportMarker(KVGP_StreamH stream, const BE::ISequence
   if (GetStringProperty(properties, Constants::kKey_SequenceMarkerTarget, target))
     host.SetString(KVGP_MarkerString_FRAME_TARGET, target);
 
-  const qelmediatypes::FrameRate rate = sequence->GetTrackGroup(BE::kMediaType_Video)->GetFrameRate();
-  const KVGP_Time duration = TicksToHostTime(rate, std::max<int64_t>(0, marker->GetDuration()));
-  Check(suite->SetMarkerDuration(host.Get(), &duration));
+  const qelmediatypes::FrameRate rate =
+      CheckedFrameDuration(sequence->GetTrackGroup(BE::kMediaType_Video)->GetFrameRate());
+  host.SetDuration(qelmediatypes::TickTime(std::max<int64_t>(0, marker->GetDuration())), rate);
 
   if (cue) {
     if (VRT::InterfaceRef<BE::ICuePoint> cuePoint{marker}) {
       const BE::CuePointData data = cuePoint->GetCuePointData();
-      Check(suite->SetMarkerFlag(host.Get(), 1, data.flag ? 1 : 0));
+      host.SetFlag(1, data.flag);
       int32_t index = 0;
-      for (const auto& [key, value] : data.params) {
-        Check(suite->InsertCuePointParam(host.Get(), index));
-        Check(suite->SetIndCuePointParam(host.Get(), index, key.c_str(), static_cast<int32_t>(key.size()), value.c_str(),
-                                         static_cast<int32_t>(value.size())));
-        ++index;
-      }
+      for (const auto& [key, value] : data.params) host.AddCuePointParam(index++, key, value);
     }
   }
 
@@ -125,15 +96,17 @@ void ProjectImportSession::ImportMarker(KVGP_StreamH stream, const BE::ISequence
     }
     context = c;
   }
-  const KVGP_Time at = TicksToHostTime(rate, MarkerTime(marker->GetStart(), context));
+  const KVGP_Time at = ToHostTime(rate, MarkerTime(marker->GetStart(), context));
   // Markers after three hours are left out.
   if (HostTimeSeconds(at) > kMarkerLimitSeconds) return;
-  int32_t index = 0;
-  Check(mRegistry->KeyframeSuite()->InsertKeyframe(stream, KVGP_TimeMode_LAYER, &at, &index));
-  KVGP_StreamValue value{};
-  value.stream = stream;
-  value.val.marker = host.Get();
-  Check(mRegistry->KeyframeSuite()->SetKeyframeValue(stream, index, &value));
+  // The host copies the marker it is given as a value; this one is disposed when it goes out of scope.
+  const KvKeyframe keyframe = stream.InsertKeyframe(KVGP_TimeMode_LAYER, at);
+  KVGP_StreamVal raw{};
+  raw.marker = host.GetHandle();
+  KvStreamValue value;
+  value.SetRaw(raw);
+  value.SetStream(stream.GetHandle());
+  keyframe.SetValue(value);
 }
 
 }  // namespace Tandrel

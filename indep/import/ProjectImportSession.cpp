@@ -2,6 +2,8 @@
 
 #include "VRT/ClassFactory.h"
 #include "host/HostErrorCode.h"
+#include "host/KvItem.h"
+#include "host/KvQuietErrorsScope.h"
 #include "host/SuiteRegistry.h"
 #include "import/ImportTexts.h"
 #include "import/InfoPanel.h"
@@ -10,36 +12,6 @@
 #include "kvinternal/U_Strings.h"
 
 namespace Tandrel {
-namespace {
-
-// The host's quiet-errors bracket: its end runs on every exit. On the normal
-// road End() is called and its result thrown; on an exception road the
-// destructor ends it and the result is not checked.
-class QuietErrorsScope {
-public:
-  QuietErrorsScope(const SuiteRegistry& registry, bool report) : mSuite(registry.UtilitySuite()), mReport(report) {
-    if (!mSuite) throw kErrorMissingSuite;
-    Check(mSuite->StartQuietErrors(&mState));
-    mOpen = true;
-  }
-  ~QuietErrorsScope() {
-    if (mOpen) mSuite->EndQuietErrors(mReport ? 1 : 0, &mState);
-  }
-  void End() {
-    mOpen = false;
-    Check(mSuite->EndQuietErrors(mReport ? 1 : 0, &mState));
-  }
-  QuietErrorsScope(const QuietErrorsScope&) = delete;
-  QuietErrorsScope& operator=(const QuietErrorsScope&) = delete;
-
-private:
-  const KVGP_UtilitySuite7* mSuite;
-  KVGP_ErrReportState mState{};
-  bool mReport;
-  bool mOpen = false;
-};
-
-}  // namespace
 
 ProjectImportSession::ProjectImportSession(KVGP_PluginID pluginID, SuiteRegistry* registry, KVGP_ItemH targetFolder,
                                            KVGP_StringTableH stringTable)
@@ -71,7 +43,7 @@ KVGP_ItemH ProjectImportSession::FindClipItem(const BE::IMasterClipRef& masterCl
 }
 
 void ProjectImportSession::LoadProject(const std::u16string& file) {
-  QuietErrorsScope quiet(*mRegistry, true);
+  KvQuietErrorsScope quiet(true);
   BE::IBackendRef backend = BE::GetBackend();
   if (!backend) throw kErrorProjectNotLoaded;
   BE::IProgressRef progress = LoadProgress::Create(mRegistry);
@@ -90,9 +62,7 @@ void ProjectImportSession::LoadProject(const std::u16string& file) {
   if (mInteractive) proceed = RunSequenceDialog(*mRegistry, mSequences, mSelectedSequence, mImportAudio);
 
   if (proceed) {
-    KVGP_ItemH projectFolder = nullptr;
-    const std::u16string name = mProject->GetName();
-    Check(mRegistry->ItemSuite()->CreateNewFolder(name.c_str(), mTargetFolder, &projectFolder));
+    const KVGP_ItemH projectFolder = KvItem::CreateFolder(KvItem(mTargetFolder), mProject->GetName()).GetHandle();
     ImportFootage(projectFolder, root);
     for (std::size_t i = 0; i < mSequenceEntries.size(); ++i)
       mEntriesByClip.emplace(Key(mSequenceEntries[i].masterClip), i);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BE/BE.h"
+#include "host/KvStream.h"
 #include "kvgp/KVGP.h"
 #include "kvgp/KVGP_ShellSuites.h"
 
@@ -115,9 +116,9 @@ private:
   void SetFootageInterpretation(KVGP_ItemH item, const BE::IMediaRef& media);
   void BuildProjectItemIndex();
   void ImportSequenceMarkers(KVGP_CompH comp, const BE::ISequenceRef& sequence);
-  void ImportMarkerList(KVGP_StreamH stream, const BE::ISequenceRef& sequence, const BE::IMarkerCollectionRef& markers,
-                        const BE::ITrackItemRef& item, const BE::IClipRef& clip);
-  void ImportMarker(KVGP_StreamH stream, const BE::ISequenceRef& sequence, const BE::IMarkerRef& marker,
+  void ImportMarkerList(const KvStream& stream, const BE::ISequenceRef& sequence,
+                        const BE::IMarkerCollectionRef& markers, const BE::ITrackItemRef& item, const BE::IClipRef& clip);
+  void ImportMarker(const KvStream& stream, const BE::ISequenceRef& sequence, const BE::IMarkerRef& marker,
                     const BE::ITrackItemRef& item, const BE::IClipRef& clip);
   KVGP_LayerH AddLayerForTrackItem(KVGP_CompH comp, KVGP_ItemH hostItem, const BE::ISequenceRef& sequence,
                                    const BE::IMasterClipRef& masterClip, const BE::ITrackItemRef& item);

@@ -2,6 +2,8 @@
 // rate, duration, time display and comment, and later its tracks and markers.
 #include "host/Constants.h"
 #include "host/HostErrorCode.h"
+#include "host/KvComp.h"
+#include "host/KvItem.h"
 #include "host/SuiteRegistry.h"
 #include "import/HostTime.h"
 #include "import/ImportTexts.h"
@@ -19,10 +21,8 @@ constexpr uint32_t kTimeDisplayAbsent = 999;
 
 qelmediatypes::FrameRate VideoFrameRate(const BE::ISequenceRef& sequence) {
   BE::ITrackGroupRef group = sequence->GetTrackGroup(BE::kMediaType_Video);
-  const qelmediatypes::FrameRate rate = group->GetFrameRate();
   // A frame rate from the file that is no rate at all makes the sequence unreadable.
-  if (!IsUsableFrameDuration(rate)) throw kErrorProjectNotLoaded;
-  return rate;
+  return CheckedFrameDuration(group->GetFrameRate());
 }
 
 }  // namespace
@@ -41,45 +41,29 @@ KVGP_ItemH ProjectImportSession::ImportSequenceAsComposition(KVGP_ItemH hostFold
   const qelmediatypes::FrameRate frameDuration = VideoFrameRate(sequence);
   const qelmediatypes::PixelAspectRatio par = geometry->GetPixelAspectRatio();
 
-  const KVGP_Time hostFrame = TicksToHostTime(frameDuration, frameDuration.GetTicksPerFrame());
-  KVGP_Time hostDuration = TicksToHostTime(frameDuration, std::max<int64_t>(0, sequence->GetDuration()));
-  // An empty sequence gives a composition of three hours.
-  if (hostDuration.value == 0) {
-    if (hostDuration.scale > 198841u) hostDuration = KVGP_Time{10800, 1};
-    else hostDuration.value = static_cast<int32_t>(hostDuration.scale * 10800u);
-  }
-  const KVGP_Ratio hostPar{par.numerator > 0 ? par.numerator : 1, static_cast<uint32_t>(par.denominator > 0 ? par.denominator : 1)};
-  const KVGP_Ratio hostRate{static_cast<int32_t>(hostFrame.scale), static_cast<uint32_t>(hostFrame.value)};
-
-  KVGP_CompH comp = nullptr;
-  Check(mRegistry->CompSuite()->CreateComp(hostFolder, name.c_str(), width, height, &hostPar, &hostDuration, &hostRate, &comp));
-  KVGP_ItemH item = nullptr;
-  if (comp) {
-    Check(mRegistry->CompSuite()->GetItemFromComp(comp, &item));
-    Check(mRegistry->ItemSuite()->SelectItem(item, 1, 0));
-    mClipItems[Key(masterClip)] = item;
-  }
-  if (!comp) return nullptr;
+  KvComp comp = KvComp::Create(KvItem(hostFolder), name, rect, par,
+                               qelmediatypes::TickTime(std::max<int64_t>(0, sequence->GetDuration())), frameDuration);
+  if (comp.IsNull()) return nullptr;
+  const KvItem item = comp.GetItem();
+  item.Select(true, false);
+  mClipItems[Key(masterClip)] = item.GetHandle();
 
   if (BE::IPropertySetRef properties{sequence}) {
     const uint32_t format =
         BE::GetUInt32Property(properties, Constants::kKey_VideoTimeDisplayFormat, kTimeDisplayAbsent);
-    const bool dropFrame = format == kTimeDisplayDropFrame || format == kTimeDisplayDropFrame60;
-    Check(mRegistry->CompSuite()->SetCompDisplayDropFrame(comp, dropFrame ? 1 : 0));
+    comp.SetDisplayDropFrame(format == kTimeDisplayDropFrame || format == kTimeDisplayDropFrame60);
     const int64_t zeroPoint = BE::GetInt64Property(properties, Constants::kKey_ZeroPoint, 0);
-    const KVGP_Time start = TicksToHostTime(frameDuration, zeroPoint);
-    Check(mRegistry->CompSuite()->SetCompDisplayStartTime(comp, &start));
+    comp.SetDisplayStartTime(qelmediatypes::TickTime(zeroPoint), frameDuration);
   }
-  ReadItemComment(item, masterClip);
-  return item;
+  ReadItemComment(item.GetHandle(), masterClip);
+  return item.GetHandle();
 }
 
 void ProjectImportSession::ImportSequence(const BE::IMasterClipRef& masterClip, const BE::ISequenceRef& sequence) {
-  const KVGP_ItemH item = FindClipItem(masterClip);
-  KVGP_CompH comp = nullptr;
-  if (item) Check(mRegistry->CompSuite()->GetCompFromItem(item, &comp));
+  const KvComp kvComp = KvItem(FindClipItem(masterClip)).GetComp();
   // Without its composition there is nothing to fill.
-  if (!comp) return;
+  if (kvComp.IsNull()) return;
+  const KVGP_CompH comp = kvComp.GetHandle();
   // A sequence that (through others) holds itself is filled once.
   const uint64_t key = Key(masterClip);
   if (!mSequencesInProgress.insert(key).second) return;

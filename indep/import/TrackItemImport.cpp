@@ -5,6 +5,11 @@
 #include <cmath>
 
 #include "host/HostErrorCode.h"
+#include "host/KvComp.h"
+#include "host/KvItem.h"
+#include "host/KvLayer.h"
+#include "host/KvStream.h"
+#include "host/KvStreamValue.h"
 #include "host/SuiteRegistry.h"
 #include "import/ClipTiming.h"
 #include "import/HostTime.h"
@@ -15,9 +20,7 @@ namespace Tandrel {
 namespace {
 
 qelmediatypes::FrameRate SequenceFrameRate(const BE::ISequenceRef& sequence) {
-  const qelmediatypes::FrameRate rate = sequence->GetTrackGroup(BE::kMediaType_Video)->GetFrameRate();
-  if (!IsUsableFrameDuration(rate)) throw kErrorProjectNotLoaded;
-  return rate;
+  return CheckedFrameDuration(sequence->GetTrackGroup(BE::kMediaType_Video)->GetFrameRate());
 }
 
 bool TrackOutputOff(const BE::ITrackRef& track) {
@@ -34,25 +37,6 @@ bool ItemDisabled(const BE::ITrackItemRef& item) {
   BE::IClipTrackItemRef clip(item);
   return clip && clip->IsDisabled();
 }
-
-// The layer's stream of a kind, disposed when it goes out of scope.
-class LayerStream {
-public:
-  LayerStream(const SuiteRegistry& registry, KVGP_PluginID id, KVGP_LayerH layer, KVGP_StreamKind kind)
-      : mSuite(registry.StreamSuite()) {
-    Check(mSuite->GetNewLayerStream(id, layer, kind, &mHandle));
-  }
-  ~LayerStream() {
-    if (mHandle) mSuite->DisposeStream(mHandle);
-  }
-  LayerStream(const LayerStream&) = delete;
-  LayerStream& operator=(const LayerStream&) = delete;
-  KVGP_StreamH Get() const { return mHandle; }
-
-private:
-  const KVGP_StreamSuite9* mSuite;
-  KVGP_StreamH mHandle = nullptr;
-};
 
 }  // namespace
 
@@ -109,13 +93,13 @@ KVGP_LayerH ProjectImportSession::ImportTrackItem(KVGP_CompH comp, const BE::ISe
   BE::IMarkerCollectionRef markers = markerOwner->GetMarkers();
   // Without the host's marker suite markers cannot be made: they are left out.
   if (markers && markers->GetMarkerCount() > 0 && mRegistry->MarkerSuite()) {
-    LayerStream stream(*mRegistry, mPluginID, layer, KVGP_LayerStream_MARKER);
-    ImportMarkerList(stream.Get(), sequence, markers, item, clip);
+    const KvStream stream = KvLayer(layer, SequenceFrameRate(sequence)).GetStream(KVGP_LayerStream_MARKER);
+    ImportMarkerList(stream, sequence, markers, item, clip);
   }
   ImportLayerFloatKeyframes(layer, sequence, item);
   ImportClipComponents(layer, sequence, item);
   if (!isAudio && FindLinkedItem(sequence, item, linked)) ImportClipComponents(layer, sequence, linked);
-  if (masterClip->IsAdjustment()) Check(mRegistry->LayerSuite()->SetLayerFlag(layer, KVGP_LayerFlag_ADJUSTMENT_LAYER, 1));
+  if (masterClip->IsAdjustment()) KvLayer(layer, SequenceFrameRate(sequence)).SetFlag(KVGP_LayerFlag_ADJUSTMENT_LAYER, true);
   return layer;
 }
 
@@ -123,11 +107,8 @@ KVGP_LayerH ProjectImportSession::AddLayerForTrackItem(KVGP_CompH comp, KVGP_Ite
                                                        const BE::ISequenceRef& sequence,
                                                        const BE::IMasterClipRef& masterClip,
                                                        const BE::ITrackItemRef& item) {
-  (void)sequence;
-  const KVGP_LayerSuite10* layers = mRegistry->LayerSuite();
-  KVGP_Boolean valid = 0;
-  Check(layers->IsAddLayerValid(hostItem, comp, &valid));
-  if (!valid) return nullptr;
+  const KvComp composition(comp);
+  if (!composition.CanAddLayer(KvItem(hostItem))) return nullptr;
   BE::IClipRef clip = BE::IClipTrackItemRef(item)->GetChildClip()->GetClip();
   VRT::InterfaceRef<BE::IFrameHoldSettings> fit(clip);
   const bool fitted = fit && fit->IsScaleToFrame();
@@ -142,75 +123,54 @@ KVGP_LayerH ProjectImportSession::AddLayerForTrackItem(KVGP_CompH comp, KVGP_Ite
       mNestedCompositions[key] = source;
     }
   }
-  KVGP_LayerH layer = nullptr;
-  Check(layers->AddLayer(source, comp, &layer));
-  if (layer && fitted) Check(layers->SetLayerFlag(layer, KVGP_LayerFlag_COLLAPSE, 1));
-  return layer;
+  const KvLayer layer = composition.AddLayer(KvItem(source), SequenceFrameRate(sequence));
+  if (!layer.IsNull() && fitted) layer.SetFlag(KVGP_LayerFlag_COLLAPSE, true);
+  return layer.GetHandle();
 }
 
 KVGP_ItemH ProjectImportSession::CreateNestedComposition(KVGP_CompH outer, KVGP_ItemH hostItem,
                                                          const BE::ITrackItemRef& item) {
-  const KVGP_ItemSuite13* items = mRegistry->ItemSuite();
-  const KVGP_CompSuite25* comps = mRegistry->CompSuite();
-  const KVGP_LayerSuite10* layers = mRegistry->LayerSuite();
-  KVGP_ItemH outerItem = nullptr;
-  Check(comps->GetItemFromComp(outer, &outerItem));
+  const KvComp outerComp(outer);
+  const KvItem outerItem = outerComp.GetItem();
+  const KvItem source(hostItem);
   int32_t w = 0, h = 0, w2 = 0, h2 = 0;
-  Check(items->GetItemDimensions(outerItem, &w, &h));
-  Check(items->GetItemDimensions(hostItem, &w2, &h2));
-  KVGP_Ratio par{1, 1}, par2{1, 1};
-  Check(items->GetItemPixelAspectRatio(outerItem, &par));
-  Check(items->GetItemPixelAspectRatio(hostItem, &par2));
-  KVGP_Time hostFrame{0, 1}, outerDuration{0, 1};
-  Check(comps->GetCompFrameDuration(outer, &hostFrame));
-  Check(items->GetItemDuration(outerItem, &outerDuration));
-  const qelmediatypes::FrameRate frameDuration(HostTimeToTicks(hostFrame));
+  outerComp.GetDimensions(w, h);
+  source.GetDimensions(w2, h2);
+  const qelmediatypes::PixelAspectRatio par = outerItem.GetPixelAspectRatio();
+  const qelmediatypes::PixelAspectRatio par2 = source.GetPixelAspectRatio();
+  const qelmediatypes::FrameRate frameDuration = CheckedFrameDuration(outerComp.GetFrameDuration());
 
   BE::IChildClipRef child = BE::IClipTrackItemRef(item)->GetChildClip();
   int64_t duration = child->GetClip()->GetDuration(0);
   BE::IMediaRef media = BE::MasterClipUtils::GetMedia(child->GetMasterClip(), 0);
-  if (media && media->IsStill()) duration = std::min(duration, HostTimeToTicks(outerDuration));
-  const KVGP_Time hostDuration = TicksToHostTime(frameDuration, std::max<int64_t>(0, duration));
+  if (media && media->IsStill()) duration = std::min(duration, outerComp.GetDuration().GetTicks());
+  duration = std::max<int64_t>(0, duration);
 
-  std::u16string name;
-  {
-    KVGP_MemHandle nameH = nullptr;
-    Check(items->GetItemName(mPluginID, hostItem, &nameH));
-    const KVGP_MemorySuite1* memory = mRegistry->MemorySuite();
-    void* p = nullptr;
-    if (nameH && memory->LockMemHandle(nameH, &p) == 0 && p) {
-      name = static_cast<const char16_t*>(p);
-      memory->UnlockMemHandle(nameH);
-    }
-    if (nameH) memory->FreeMemHandle(nameH);
-  }
-  const KVGP_Ratio rate{static_cast<int32_t>(hostFrame.scale), static_cast<uint32_t>(hostFrame.value)};
-  KVGP_CompH nested = nullptr;
-  Check(comps->CreateComp(mTargetFolder, name.c_str(), w, h, &par, &hostDuration, &rate, &nested));
-  KVGP_ItemH nestedItem = nullptr;
-  Check(comps->GetItemFromComp(nested, &nestedItem));
-  KVGP_LayerH layer = nullptr;
-  Check(layers->AddLayer(hostItem, nested, &layer));
-  const KVGP_Time zero{0, hostDuration.scale};
-  Check(layers->SetLayerInPointAndDuration(layer, KVGP_TimeMode_LAYER, &zero, &hostDuration));
+  const KvComp nested = KvComp::Create(KvItem(mTargetFolder), source.GetName(), BE::FrameRect{0, 0, w, h}, par,
+                                       qelmediatypes::TickTime(duration), frameDuration);
+  const KvLayer layer = nested.AddLayer(source, frameDuration);
+  const KVGP_Time hostDuration = ToHostTime(frameDuration, duration);
+  layer.SetInPointAndDuration(KVGP_TimeMode_LAYER, KVGP_Time{0, hostDuration.scale}, hostDuration);
 
   // Scale to fit; a source without a size (sound, an empty placeholder) keeps its scale.
-  const double p = par.den ? double(par.num) / double(par.den) : 0.0;
-  const double p2 = par2.den ? double(par2.num) / double(par2.den) : 0.0;
+  const double p = par.ToDouble();
+  const double p2 = par2.ToDouble();
   const double s = std::min(double(h) / double(h2), (double(w) * p) / (double(w2) * p2));
   if (std::isfinite(s) && s > 0.0) {
     KVGP_Boolean legal = 0;
-    if (mRegistry->StreamSuite()->IsStreamLegal(layer, KVGP_LayerStream_SCALE, &legal) == 0 && legal) {
-      LayerStream scale(*mRegistry, mPluginID, layer, KVGP_LayerStream_SCALE);
-      KVGP_StreamValue value{};
-      value.stream = scale.Get();
-      value.val.three_d[0] = 100.0 * s;
-      value.val.three_d[1] = 100.0 * s;
-      value.val.three_d[2] = 100.0;
-      Check(mRegistry->StreamSuite()->SetStreamValue(mPluginID, scale.Get(), &value));
+    if (mRegistry->StreamSuite()->IsStreamLegal(layer.GetHandle(), KVGP_LayerStream_SCALE, &legal) == 0 && legal) {
+      const KvStream scale = layer.GetStream(KVGP_LayerStream_SCALE);
+      KVGP_StreamVal raw{};
+      raw.three_d[0] = 100.0 * s;
+      raw.three_d[1] = 100.0 * s;
+      raw.three_d[2] = 100.0;
+      KvStreamValue value;
+      value.SetRaw(raw);
+      value.SetStream(scale.GetHandle());
+      scale.SetValue(value);
     }
   }
-  return nestedItem;
+  return nested.GetItem().GetHandle();
 }
 
 ProjectImportSession::LayerTiming ProjectImportSession::ComputeLayerTiming(KVGP_LayerH layer,
@@ -236,17 +196,17 @@ ProjectImportSession::LayerTiming ProjectImportSession::ComputeLayerTiming(KVGP_
   const ClipTimingResult timing = ComputeClipTiming(input);
 
   const qelmediatypes::FrameRate rate = SequenceFrameRate(sequence);
-  if (timing.stretch) Check(mRegistry->LayerSuite()->SetLayerStretch(layer, &*timing.stretch));
-  return LayerTiming{TicksToHostTime(rate, timing.inPoint), TicksToHostTime(rate, std::max<int64_t>(0, timing.duration)),
-                     TicksToHostTime(rate, timing.offset)};
+  if (timing.stretch) KvLayer(layer, rate).SetStretch(*timing.stretch);
+  return LayerTiming{ToHostTime(rate, timing.inPoint), ToHostTime(rate, std::max<int64_t>(0, timing.duration)),
+                     ToHostTime(rate, timing.offset)};
 }
 
 void ProjectImportSession::ApplyLayerTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
                                             const BE::ITrackItemRef& item) {
   const LayerTiming timing = ComputeLayerTiming(layer, sequence, item);
-  const KVGP_LayerSuite10* layers = mRegistry->LayerSuite();
-  Check(layers->SetLayerInPointAndDuration(layer, KVGP_TimeMode_LAYER, &timing.inPoint, &timing.duration));
-  Check(layers->SetLayerOffset(layer, &timing.offset));
+  const KvLayer host(layer, SequenceFrameRate(sequence));
+  host.SetInPointAndDuration(KVGP_TimeMode_LAYER, timing.inPoint, timing.duration);
+  host.SetOffset(timing.offset);
 }
 
 void ProjectImportSession::ImportClipTiming(KVGP_LayerH layer, const BE::IClipRef& clip, const BE::ISequenceRef& sequence,
@@ -254,21 +214,19 @@ void ProjectImportSession::ImportClipTiming(KVGP_LayerH layer, const BE::IClipRe
   SetLayerSwitches(layer, sequence, track, item);
   const LayerTiming timing = ComputeLayerTiming(layer, sequence, item);
   const qelmediatypes::FrameRate rate = SequenceFrameRate(sequence);
-  const KVGP_LayerSuite10* layers = mRegistry->LayerSuite();
+  const KvLayer host(layer, rate);
   KVGP_Time offset = timing.offset;
   const double speed = UsableSpeed(clip->GetSpeed());
   const int64_t start = item->GetStart();
   if (clip->IsReversed()) {
-    const int64_t in = HostTimeToFrameTicks(rate, timing.inPoint);
-    const int64_t duration = HostTimeToFrameTicks(rate, timing.duration);
-    offset = TicksToHostTime(rate, ScaleTicks(in, 1.0 / speed) + start + ScaleTicks(duration, 1.0 / speed));
+    const int64_t in = HostTimeToTicks(rate, timing.inPoint).GetTicks();
+    const int64_t duration = HostTimeToTicks(rate, timing.duration).GetTicks();
+    offset = ToHostTime(rate, ScaleTicks(in, 1.0 / speed) + start + ScaleTicks(duration, 1.0 / speed));
   } else if (speed != 1.0) {
-    KVGP_Time comp{0, 1};
-    Check(layers->ConvertLayerToCompTime(layer, &timing.inPoint, &comp));
-    offset = TicksToHostTime(rate, start - HostTimeToFrameTicks(rate, comp));
+    offset = ToHostTime(rate, start - host.LayerTimeToCompTicks(timing.inPoint, rate).GetTicks());
   }
-  Check(layers->SetLayerInPointAndDuration(layer, KVGP_TimeMode_LAYER, &timing.inPoint, &timing.duration));
-  Check(layers->SetLayerOffset(layer, &offset));
+  host.SetInPointAndDuration(KVGP_TimeMode_LAYER, timing.inPoint, timing.duration);
+  host.SetOffset(offset);
 }
 
 bool ProjectImportSession::FindLinkedItem(const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
@@ -299,10 +257,10 @@ bool ProjectImportSession::FindLinkedItem(const BE::ISequenceRef& sequence, cons
   }
   if (count != 1) return false;
   const qelmediatypes::FrameRate rate = SequenceFrameRate(sequence);
-  const KVGP_Time s1 = TicksToHostTime(rate, item->GetStart());
-  const KVGP_Time s2 = TicksToHostTime(rate, member->GetStart());
-  const KVGP_Time e1 = TicksToHostTime(rate, item->GetEnd());
-  const KVGP_Time e2 = TicksToHostTime(rate, member->GetEnd());
+  const KVGP_Time s1 = ToHostTime(rate, item->GetStart());
+  const KVGP_Time s2 = ToHostTime(rate, member->GetStart());
+  const KVGP_Time e1 = ToHostTime(rate, item->GetEnd());
+  const KVGP_Time e2 = ToHostTime(rate, member->GetEnd());
   if (s1.value != s2.value || s1.scale != s2.scale || e1.value != e2.value) return false;
   mLinkedItems[id] = member;
   linked = member;
@@ -331,15 +289,15 @@ std::map<uint32_t, std::vector<BE::ITrackItemRef>>& ProjectImportSession::LinkGr
 
 void ProjectImportSession::SetLayerSwitches(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
                                             const BE::ITrackRef& track, const BE::ITrackItemRef& item) {
-  const KVGP_LayerSuite10* layers = mRegistry->LayerSuite();
+  const KvLayer host(layer, SequenceFrameRate(sequence));
   const bool isVideo = item->GetMediaType() == BE::kMediaType_Video;
   const bool off = TrackOutputOff(track) || ItemDisabled(item);
   const KVGP_LayerFlags own = isVideo ? KVGP_LayerFlag_VIDEO_ACTIVE : KVGP_LayerFlag_AUDIO_ACTIVE;
   const KVGP_LayerFlags otherFlag = isVideo ? KVGP_LayerFlag_AUDIO_ACTIVE : KVGP_LayerFlag_VIDEO_ACTIVE;
-  Check(layers->SetLayerFlag(layer, own, off ? 0 : 1));
+  host.SetFlag(own, !off);
   BE::ITrackItemRef linked;
   if (!FindLinkedItem(sequence, item, linked)) {
-    Check(layers->SetLayerFlag(layer, otherFlag, 0));
+    host.SetFlag(otherFlag, false);
   } else {
     // The linked item's track, by its index; an index the group does not hold is a track without state.
     BE::ITrackRef linkedTrack;
@@ -350,11 +308,11 @@ void ProjectImportSession::SetLayerSwitches(KVGP_LayerH layer, const BE::ISequen
     }
     const bool off2 = TrackOutputOff(linkedTrack) || ItemDisabled(linked);
     if (linked->GetMediaType() == BE::kMediaType_Video)
-      Check(layers->SetLayerFlag(layer, KVGP_LayerFlag_VIDEO_ACTIVE, off2 ? 0 : 1));
+      host.SetFlag(KVGP_LayerFlag_VIDEO_ACTIVE, !off2);
     else
-      Check(layers->SetLayerFlag(layer, KVGP_LayerFlag_AUDIO_ACTIVE, (mImportAudio && !off2) ? 1 : 0));
+      host.SetFlag(KVGP_LayerFlag_AUDIO_ACTIVE, mImportAudio && !off2);
   }
-  if (TrackLocked(track)) Check(layers->SetLayerFlag(layer, KVGP_LayerFlag_LOCKED, 1));
+  if (TrackLocked(track)) host.SetFlag(KVGP_LayerFlag_LOCKED, true);
 }
 
 }  // namespace Tandrel
