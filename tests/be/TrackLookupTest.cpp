@@ -291,6 +291,9 @@ public:
         }
       }
     }
+    int64_t duration = 0;
+    for (const auto& i : all) duration = std::max(duration, i->GetEnd());
+    ASSERT_EQ(f.seq->GetDuration(), duration);
     for (const auto& i : all) {
       std::vector<BE::ITrackItemRef> group;
       if (i->GetLinkGroup())
@@ -383,4 +386,35 @@ TEST_F(TrackLookup, AnswersFollowRandomEdits) {
       ASSERT_NO_FATAL_FAILURE(model.Check(*this)) << "after step " << step;
     }
   }
+}
+
+TEST_F(TrackLookup, DurationFollowsTheLastEnd) {
+  BE::ITrackItemRef a = Clip(0, 0, 10), b = Clip(1, 5, 30, true);
+  Place({a});
+  EXPECT_EQ(seq->GetDuration(), 10);
+  Place({b});
+  EXPECT_EQ(seq->GetDuration(), 30);
+  betest::Run(exec, b->CreateSetEndAction(8));
+  EXPECT_EQ(seq->GetDuration(), 10) << "shortening the last item";
+  betest::Run(exec, a->CreateSetEndAction(-5));
+  EXPECT_EQ(seq->GetDuration(), 8);
+  BE::IMasterClipRef nested = BE::MasterClipFactory::CreateMasterClip(seq);
+  EXPECT_EQ(nested->GetClip(BE::kMediaType_Video)->GetOutPoint(), 8) << "a clip of the sequence plays all of it";
+}
+
+TEST(SequenceNesting, FollowsEdits) {
+  BE::ISequenceRef a = NewSequence(), b = NewSequence(), c = NewSequence();
+  BE::IMasterClipRef ma = BE::MasterClipFactory::CreateMasterClip(a), mb = BE::MasterClipFactory::CreateMasterClip(b),
+                     mc = BE::MasterClipFactory::CreateMasterClip(c);
+  auto place = [](const BE::ISequenceRef& into, const BE::IMasterClipRef& what) {
+    BE::ITrackItemSelectionRef sel = BE::TrackItemSelectionFactory::CreateSelection();
+    sel->Add(BE::ITrackItemRef(BE::TrackItemFactory::CreateClipTrackItem(what->CreateVideoChildClip(0), {}, {}, 0)));
+    return BE::IActionExecutorRef(into)->Execute(into->CreateAddTrackItemsAction(sel));
+  };
+  EXPECT_EQ(place(c, ma), BE::kSuccess);  // c plays a, which is empty
+  EXPECT_EQ(place(a, mb), BE::kSuccess);  // now a plays b
+  EXPECT_EQ(place(b, mc), BE::kErrorCyclicReference) << "b would play c, which plays a, which plays b";
+  EXPECT_EQ(place(b, ma), BE::kErrorCyclicReference);
+  EXPECT_EQ(place(a, mc), BE::kErrorCyclicReference);
+  EXPECT_EQ(place(c, mb), BE::kSuccess) << "playing a sequence twice is no cycle";
 }
