@@ -1,18 +1,20 @@
 #include "export/HostReads.h"
 
 #include <cmath>
-#include <cstring>
+
+#include "BE/Types.h"
 
 #include "host/HostErrorCode.h"
-#include "kvinternal/BEE_Project.h"
-#include "kvinternal/TimeUtils.h"
+#include "host/KvComp.h"
+#include "host/KvItem.h"
+#include "host/KvLayer.h"
+#include "host/KvProject.h"
+#include "host/TimeConversion.h"
 #include "kvinternal/U_Strings.h"
 #include "qelcore/File.h"
 
 namespace Tandrel::HostReads {
 namespace {
-
-constexpr KVGP_FourCC kSignatureSolid = KVGP_FOOTAGE_SIGNATURE_SOLID;
 
 // Takes a memory handle holding UTF-16 text, copies the text and frees the handle.
 std::u16string TakeUTF16(const SuiteRegistry& r, KVGP_MemHandle handle) {
@@ -39,24 +41,7 @@ std::u16string TakeUTF16(const SuiteRegistry& r, KVGP_MemHandle handle) {
   return text;
 }
 
-int64_t Ticks(KVGP_Time t, qelmediatypes::FrameRate frame) {
-  qelmediatypes::TickTime ticks(0);
-  Check(kv::tndl::timeutils::KVTimeToVRTTime(frame, t, &ticks, true));
-  return ticks.GetTicks();
-}
-
-qelmediatypes::FrameRate FrameDurationOfRate(double fps) {
-  if (!(fps > 0.0) || !std::isfinite(fps)) return qelmediatypes::kFrameRate_Zero;
-  const double fixed = std::floor(fps * 65536.0 + 0.5);
-  if (fixed > 2147483647.0) return qelmediatypes::kFrameRate_Zero;
-  // Rates within one 16.16 step of the NTSC family are those rates exactly,
-  // so the editing modes and time displays that compare them find them.
-  const auto near = [fixed](double named) { return std::fabs(fixed - named) <= 1.0; };
-  if (near(1964114.0)) return qelmediatypes::kFrameRate_VideoNTSC;
-  if (near(3928228.0)) return qelmediatypes::kFrameRate_VideoNTSC_HD;
-  if (near(1571291.0)) return qelmediatypes::kFrameRate_23976;
-  return kv::tndl::timeutils::KVFrameRateToVRTFrameRate(static_cast<int32_t>(fixed));
-}
+int64_t Ticks(KVGP_Time t, qelmediatypes::FrameRate frame) { return HostTimeToTicks(frame, t).GetTicks(); }
 
 uint32_t ByteOf(double channel) {
   if (!(channel > 0.0)) return 0;
@@ -94,11 +79,7 @@ KVGP_ItemH RootFolder(const SuiteRegistry& r) {
   return root;
 }
 
-KVGP_SoundFormat ProjectSoundFormat(const SuiteRegistry& r) {
-  KVGP_SoundFormat format{};
-  Check(BEE_GetProjectSoundFormat(Project(r), &format));
-  return format;
-}
+KVGP_SoundFormat ProjectSoundFormat(const SuiteRegistry&) { return KvProject::GetProject().GetSoundFormat(); }
 
 KVGP_ItemH NextItem(const SuiteRegistry& r, KVGP_ItemH item) {
   KVGP_ItemH next = nullptr;
@@ -198,39 +179,11 @@ uint64_t SolidColorPacked(const SuiteRegistry& r, KVGP_ItemH item) {
   return static_cast<uint64_t>(rgb) | static_cast<uint64_t>(1) << 32;
 }
 
-KVGP_SoundFormat ItemSoundFormat(const SuiteRegistry& r, KVGP_ItemH item) {
-  KVGP_SoundFormat format{};
-  if (!item) return format;
-  const double projectRate = ProjectSoundFormat(r).sample_rate;
-  format.sample_rate = projectRate;
-  if (const KVGP_FootageH footage = MainFootage(r, item)) {
-    Check(r.FootageSuite()->GetFootageSoundDataFormat(footage, &format));
-    if (format.sample_rate == 0.0) format.sample_rate = projectRate;
-  }
-  return format;
-}
+KVGP_SoundFormat ItemSoundFormat(const SuiteRegistry&, KVGP_ItemH item) { return KvItem(item).GetSoundFormat(); }
 
-qelmediatypes::FrameRate ItemFrameDuration(const SuiteRegistry& r, KVGP_ItemH item, bool audio,
+qelmediatypes::FrameRate ItemFrameDuration(const SuiteRegistry&, KVGP_ItemH item, bool audio,
                                            qelmediatypes::FrameRate def) {
-  qelmediatypes::FrameRate result = def;
-  const int32_t type = ItemType(r, item);
-  if (type == KVGP_ItemType_FOOTAGE) {
-    const KVGP_FootageH footage = MainFootage(r, item);
-    if (footage && FootageSignature(r, footage) != kSignatureSolid) {
-      if (audio) {
-        const double rate = ItemSoundFormat(r, item).sample_rate;
-        result = rate > 0.0 && std::isfinite(rate)
-                     ? qelmediatypes::FrameRate(static_cast<int64_t>(static_cast<double>(qelmediatypes::kTicksPerSecond) / rate))
-                     : qelmediatypes::kFrameRate_Zero;
-      } else {
-        const KVGP_FootageInterp interp = FootageInterpretation(r, item);
-        result = FrameDurationOfRate(interp.has_conform_rate ? interp.conform_fps : interp.native_fps);
-      }
-    }
-  } else if (type == KVGP_ItemType_COMP) {
-    if (const KVGP_CompH comp = ItemComp(r, item)) result = CompFrameDuration(r, comp);
-  }
-  return result == qelmediatypes::kFrameRate_Zero ? def : result;
+  return KvItem(item).GetFrameDuration(audio ? BE::kMediaType_Audio : BE::kMediaType_Video, def);
 }
 
 std::u16string FootagePath(const SuiteRegistry& r, KVGP_FootageH footage) {
@@ -259,11 +212,7 @@ KVGP_FileSequenceImportOptions FootageSequenceOptions(const SuiteRegistry& r, KV
   return options;
 }
 
-qelmediatypes::FrameRate CompFrameDuration(const SuiteRegistry& r, KVGP_CompH comp) {
-  double fps = 0.0;
-  Check(r.CompSuite()->GetCompFramerate(comp, &fps));
-  return FrameDurationOfRate(fps);
-}
+qelmediatypes::FrameRate CompFrameDuration(const SuiteRegistry&, KVGP_CompH comp) { return KvComp(comp).GetFrameDuration(); }
 
 KVGP_ItemH CompItem(const SuiteRegistry& r, KVGP_CompH comp) {
   KVGP_ItemH item = nullptr;
@@ -313,27 +262,12 @@ KVGP_CompH LayerParentComp(const SuiteRegistry& r, const Layer& layer) {
   return comp;
 }
 
-KVGP_ItemH LayerSource(const SuiteRegistry& r, const Layer& layer) {
-  KVGP_ItemH item = nullptr;
-  Check(r.LayerSuite()->GetLayerSourceItem(layer.handle, &item));
-  if (item) return item;
-  int32_t id = 0;
-  Check(r.LayerSuite()->GetLayerSourceItemID(layer.handle, &id));
-  if (id == 0) return nullptr;
-  for (KVGP_ItemH it = NextItem(r, nullptr); it; it = NextItem(r, it))
-    if (ItemID(r, it) == id) return it;
-  return nullptr;
+KVGP_ItemH LayerSource(const SuiteRegistry&, const Layer& layer) {
+  return KvLayer(layer.handle, layer.ownFrame).GetSourceItem().GetHandle();
 }
 
-qelmediatypes::FrameRate LayerFrameDuration(const SuiteRegistry& r, const Layer& layer, bool audio) {
-  qelmediatypes::FrameRate result = qelmediatypes::kFrameRate_Zero;
-  const KVGP_ItemH source = LayerSource(r, layer);
-  if (ItemType(r, source) == KVGP_ItemType_FOOTAGE && FootageSignature(r, MainFootage(r, source)) == kSignatureSolid) {
-    if (const KVGP_CompH parent = LayerParentComp(r, layer)) result = CompFrameDuration(r, parent);
-  } else {
-    result = ItemFrameDuration(r, source, audio, layer.ownFrame);
-  }
-  return result == qelmediatypes::kFrameRate_Zero ? layer.ownFrame : result;
+qelmediatypes::FrameRate LayerFrameDuration(const SuiteRegistry&, const Layer& layer, bool audio) {
+  return KvLayer(layer.handle, layer.ownFrame).GetFrameDuration(audio ? BE::kMediaType_Audio : BE::kMediaType_Video);
 }
 
 int64_t LayerInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, qelmediatypes::FrameRate frame) {
