@@ -105,6 +105,23 @@ bool HasOutlines(const FRObjectRef& font) {
   return outlines != 0;
 }
 
+// Walks the fonts of the list's first `families` families in order, until
+// `visit` answers true for one; answers whether it did. Families and fonts that
+// the engine answers none for are passed over.
+template <class Visit>
+bool AnyFont(const FRObjectRef& list, int32_t families, Visit visit) {
+  for (int32_t f = 0; f < families; ++f) {
+    FRObjectRef family = NthFamily(list, f);
+    if (!family) continue;
+    const int32_t fonts = FontCount(family);
+    for (int32_t k = 0; k < fonts; ++k) {
+      FRObjectRef font = NthFont(family, k);
+      if (font && visit(font)) return true;
+    }
+  }
+  return false;
+}
+
 using Road = SingletonRoad<FontServer, &ReferenceHolder::GetFontServer, &ReferenceHolder::HasFontServer,
                            &ReferenceHolder::SetFontServer>;
 
@@ -254,18 +271,13 @@ void FontServer::FindFont(FRObjectRef& out, const std::u16string& name) {
   }
   FRObjectRef list = NewFamilyList(fontSet_);
   const int32_t families = FamilyCount(list);
-  for (int32_t f = 0; f < families; ++f) {
-    FRObjectRef family = NthFamily(list, f);
-    if (!family) continue;
-    const int32_t fonts = FontCount(family);
-    for (int32_t k = 0; k < fonts; ++k) {
-      FRObjectRef font = NthFont(family, k);
-      if (!font || FontName(font) != name || !HasOutlines(font)) continue;
-      foundNames_.emplace(name, font);
-      out = font;
-      return;
-    }
-  }
+  const bool found = AnyFont(list, families, [&](const FRObjectRef& font) {
+    if (FontName(font) != name || !HasOutlines(font)) return false;
+    foundNames_.emplace(name, font);
+    out = font;
+    return true;
+  });
+  if (found) return;
   // The substitute is the list's first font; an empty list has none, and nothing is remembered.
   FRObjectRef substitute;
   if (families > 0)
@@ -279,17 +291,7 @@ bool FontServer::CheckFontName(const std::u16string& name) {
   if (substitutedNames_.count(name)) return true;
   if (!fontSet_) return true;
   FRObjectRef list = NewFamilyList(fontSet_);
-  const int32_t families = FamilyCount(list);
-  for (int32_t f = 0; f < families; ++f) {
-    FRObjectRef family = NthFamily(list, f);
-    if (!family) continue;
-    const int32_t fonts = FontCount(family);
-    for (int32_t k = 0; k < fonts; ++k) {
-      FRObjectRef font = NthFont(family, k);
-      if (font && FontName(font) == name) return false;
-    }
-  }
-  return true;
+  return !AnyFont(list, FamilyCount(list), [&](const FRObjectRef& font) { return FontName(font) == name; });
 }
 
 bool FontServer::SyncFontSet() {
