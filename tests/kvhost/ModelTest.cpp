@@ -3,6 +3,8 @@
 // compositions that would hold themselves, quiet errors and fault injection.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kvhost/Host.h"
 #include "kvhost/Model.h"
 #include "kvhost/ProjectModel.h"
@@ -212,6 +214,46 @@ TEST_F(ModelTest, EveryProjectSuiteCallPassesTheCallGate) {
   EXPECT_EQ(compSuite.CreateComp(nullptr, u"X", 10, 10, &par, &duration, &rate, &comp), 21);
   EXPECT_EQ(comp, nullptr);
   EXPECT_EQ(kvhost::Host::Get().CountCalls("Comp.CreateComp -> injected error"), 1);
+}
+
+TEST_F(ModelTest, DeletingAnItemTakesTheLayersThatUseIt) {
+  const KVGP_CompH outer = Comp(u"Outer");
+  const KVGP_CompH inner = Comp(u"Inner");
+  KVGP_LayerH l = nullptr;
+  ASSERT_EQ(layers.AddLayer(ItemOfComp(inner), outer, &l), KVGP_Err_NONE);
+  KVGP_StreamH s = nullptr;
+  ASSERT_EQ(streams.GetNewLayerStream(1, l, KVGP_LayerStream_OPACITY, &s), KVGP_Err_NONE);
+  ASSERT_EQ(item.DeleteItem(ItemOfComp(inner)), KVGP_Err_NONE);
+  int32_t n = -1;
+  ASSERT_EQ(layers.GetCompNumLayers(outer, &n), KVGP_Err_NONE);
+  EXPECT_EQ(n, 0);
+  int32_t index = 0;
+  EXPECT_EQ(layers.GetLayerIndex(l, &index), KVGP_Err_BAD_HANDLE);
+  // The stream reference stays the plug-in's to dispose, but reads nothing.
+  int32_t keys = 0;
+  EXPECT_EQ(this->keys.GetStreamNumKFs(s, &keys), KVGP_Err_BAD_HANDLE);
+  EXPECT_EQ(streams.DisposeStream(s), KVGP_Err_NONE);
+  EXPECT_EQ(streams.DisposeStream(s), KVGP_Err_BAD_HANDLE);
+}
+
+TEST_F(ModelTest, StreamValuesMustBeFiniteAndKeyedStreamsTakeNone) {
+  const KVGP_CompH c = Comp(u"C");
+  KVGP_LayerH l = nullptr;
+  ASSERT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), c, &l), KVGP_Err_NONE);
+  KVGP_StreamH s = nullptr;
+  ASSERT_EQ(streams.GetNewLayerStream(1, l, KVGP_LayerStream_POSITION, &s), KVGP_Err_NONE);
+  KVGP_StreamValue v{};
+  v.stream = s;
+  v.val.three_d[0] = std::nan("");
+  EXPECT_EQ(streams.SetStreamValue(1, s, &v), KVGP_Err_BAD_PARAMETER);
+  v.val.three_d[0] = 12.0;
+  ASSERT_EQ(streams.SetStreamValue(1, s, &v), KVGP_Err_NONE);
+  EXPECT_EQ(LayerOf(l)->streams.at(1).value.v[0], 12.0);
+  const KVGP_Time at{0, 1};
+  int32_t index = 0;
+  ASSERT_EQ(keys.InsertKeyframe(s, KVGP_TimeMode_COMP, &at, &index), KVGP_Err_NONE);
+  EXPECT_EQ(LayerOf(l)->streams.at(1).keyframes[0].value.v[0], 12.0);  // the new key takes the value there
+  EXPECT_EQ(streams.SetStreamValue(1, s, &v), KVGP_Err_BAD_PARAMETER);
 }
 
 }  // namespace
