@@ -134,7 +134,7 @@ struct Value {
 // ---------------------------------------------------------------- streams
 
 /// What a stream is: its name, value type, range and what it allows.
-struct StreamSpec {
+struct StreamInfo {
   int32_t kind = 0;          // layer stream number, mask stream number, or effect parameter index
   std::string name;
   StreamType type = StreamType::kNoData;
@@ -166,9 +166,9 @@ struct Keyframe {
   friend bool operator==(const Keyframe& a, const Keyframe& b);
 };
 
-/// A stream: its spec, value without keyframes, keyframes in time order and expression.
+/// A stream: its info, value without keyframes, keyframes in time order and expression.
 struct Stream {
-  const StreamSpec* spec = nullptr;
+  const StreamInfo* info = nullptr;
   Value value;
   std::vector<Keyframe> keyframes;  // strictly increasing times
   bool expressionOn = false;
@@ -183,8 +183,8 @@ struct Stream {
 // ---------------------------------------------------------------- effects
 
 /// One installed effect: match name, display name, category and parameters.
-struct EffectParamSpec {
-  StreamSpec stream;
+struct EffectParamInfo {
+  StreamInfo stream;
   int32_t paramType = kParamNoData;  // EffectParamType
   double defaultNumber = 0.0;
 };
@@ -193,7 +193,7 @@ struct InstalledEffect {
   std::string matchName;
   std::string name;
   std::string category;
-  std::vector<EffectParamSpec> params;  // params[0] is the input layer
+  std::vector<EffectParamInfo> params;  // params[0] is the input layer
 };
 
 struct EffectInstance {
@@ -302,10 +302,10 @@ const InstalledEffect* FindInstalledEffectByMatchName(const std::string& matchNa
 /// host's, not the project's: it stays across projects); answers its key.
 int32_t AddInstalledEffect(InstalledEffect effect);
 
-/// The stream spec of a layer stream (0..7, 31) or mask stream (400..403); null for another kind.
-const StreamSpec* LayerStreamSpec(int32_t kind);
-const StreamSpec* MaskStreamSpec(int32_t kind);
-const StreamSpec* CompMarkerStreamSpec();
+/// The stream info of a layer stream (0..7, 31) or mask stream (400..403); null for another kind.
+const StreamInfo* LayerStreamInfo(int32_t kind);
+const StreamInfo* MaskStreamInfo(int32_t kind);
+const StreamInfo* CompMarkerStreamInfo();
 
 /// The project with everything in it, and the handles handed out for it.
 class Project {
@@ -510,12 +510,12 @@ std::optional<KVGP_Time> CompToLayerTime(const Layer& layer, const KVGP_Time& co
 // ---- value exchange with the 32-byte suite records ----
 /// Fills a suite record from a stream value; objects it holds (markers,
 /// outlines, text documents) become new handles that the record's owner disposes.
-KVGP_Err ExportValue(const StreamSpec& spec, const Value& value, KVGP_StreamVal* out);
+KVGP_Err ExportValue(const StreamInfo& info, const Value& value, KVGP_StreamVal* out);
 /// Reads a suite record into a value (copying what its handles hold);
 /// refuses non-finite numbers and unknown handles.
-KVGP_Err ImportValue(const StreamSpec& spec, const KVGP_StreamVal& in, Value* out);
-/// Disposes what a suite record of that spec holds.
-void DisposeExportedValue(const StreamSpec& spec, KVGP_StreamVal* val);
+KVGP_Err ImportValue(const StreamInfo& info, const KVGP_StreamVal& in, Value* out);
+/// Disposes what a suite record of that info holds.
+void DisposeExportedValue(const StreamInfo& info, KVGP_StreamVal* val);
 
 // ---- error reports of the host's own: a refused call shows one, or holds it
 // ---- back while quiet errors are on.

@@ -76,8 +76,8 @@ json OutlineJson(const OutlineData& o) {
   return json{{"open", o.open}, {"vertices", vertices}};
 }
 
-json ValueJson(const StreamSpec& spec, const Value& v) {
-  switch (spec.type) {
+json ValueJson(const StreamInfo& info, const Value& v) {
+  switch (info.type) {
     case StreamType::kOneD: return v.v[0];
     case StreamType::kTwoD:
     case StreamType::kTwoDSpatial: return json::array({v.v[0], v.v[1]});
@@ -93,15 +93,15 @@ json ValueJson(const StreamSpec& spec, const Value& v) {
   }
 }
 
-int32_t DefaultInterpolation(const StreamSpec& spec) {
-  return (spec.validInterpolations & KVGP_InterpMask_LINEAR) ? KVGP_Interp_LINEAR : KVGP_Interp_HOLD;
+int32_t DefaultInterpolation(const StreamInfo& info) {
+  return (info.validInterpolations & KVGP_InterpMask_LINEAR) ? KVGP_Interp_LINEAR : KVGP_Interp_HOLD;
 }
 
 bool DefaultEase(const KVGP_KeyframeEase& e) { return e.speed == 0.0 && e.influence == 1.0 / 3.0; }
 
-json KeyframeJson(const StreamSpec& spec, const Keyframe& k) {
-  json j{{"time", Time(k.time)}, {"value", ValueJson(spec, k.value)}};
-  const int32_t def = DefaultInterpolation(spec);
+json KeyframeJson(const StreamInfo& info, const Keyframe& k) {
+  json j{{"time", Time(k.time)}, {"value", ValueJson(info, k.value)}};
+  const int32_t def = DefaultInterpolation(info);
   if (k.inInterpolation != def || k.outInterpolation != def)
     j["interpolation"] = json::array({k.inInterpolation, k.outInterpolation});
   bool eased = false;
@@ -124,12 +124,12 @@ json KeyframeJson(const StreamSpec& spec, const Keyframe& k) {
 
 json KeyframesJson(const Stream& s) {
   json list = json::array();
-  for (const Keyframe& k : s.keyframes) list.push_back(KeyframeJson(*s.spec, k));
+  for (const Keyframe& k : s.keyframes) list.push_back(KeyframeJson(*s.info, k));
   return list;
 }
 
 json StreamJson(const char* key, int32_t kind, const Stream& s) {
-  json j{{key, kind}, {"value", ValueJson(*s.spec, s.value)}};
+  json j{{key, kind}, {"value", ValueJson(*s.info, s.value)}};
   if (s.expressionOn || !s.expression.empty()) j["expression"] = json{{"on", s.expressionOn}, {"text", s.expression}};
   if (!s.keyframes.empty()) j["keyframes"] = KeyframesJson(s);
   return j;
@@ -203,7 +203,7 @@ json LayerJson(const Layer& l) {
   json streams = json::array();
   for (const auto& [kind, s] : l.streams) {
     if (kind == KVGP_LayerStream_MARKER) {
-      if (s.value != s.spec->defaultValue || s.expressionOn || !s.expression.empty()) {
+      if (s.value != s.info->defaultValue || s.expressionOn || !s.expression.empty()) {
         json m = StreamJson("kind", kind, s);
         m.erase("keyframes");
         streams.push_back(m);
@@ -401,13 +401,13 @@ void ReadOutline(const Reader& r, const json& j, OutlineData& o) {
   }
 }
 
-Value ReadValue(const Reader& r, const StreamSpec& spec, const json& j) {
+Value ReadValue(const Reader& r, const StreamInfo& info, const json& j) {
   Value v;
   auto numbers = [&](std::size_t n) {
     r.Array(j, n, n);
     for (std::size_t i = 0; i < n; ++i) v.v[i] = r.At(i).Number(j[i]);
   };
-  switch (spec.type) {
+  switch (info.type) {
     case StreamType::kOneD: v.v[0] = r.Number(j); break;
     case StreamType::kTwoD:
     case StreamType::kTwoDSpatial: numbers(2); break;
@@ -439,9 +439,9 @@ void ReadEase(const Reader& r, const json& j, std::array<KVGP_KeyframeEase, 3>& 
 }
 
 void ReadKeyframes(const Reader& r, const json& j, Stream& s) {
-  const StreamSpec& spec = *s.spec;
+  const StreamInfo& info = *s.info;
   r.Array(j, 0, 1 << 24);
-  if (!j.empty() && !spec.canVary) r.Fail("this stream takes no keyframes");
+  if (!j.empty() && !info.canVary) r.Fail("this stream takes no keyframes");
   for (std::size_t i = 0; i < j.size(); ++i) {
     const Reader at = r.At(i);
     const json& kj = j[i];
@@ -449,8 +449,8 @@ void ReadKeyframes(const Reader& r, const json& j, Stream& s) {
     k.time = at.At("time").Time(at.Member(kj, "time"));
     if (!s.keyframes.empty() && CompareTimes(s.keyframes.back().time, k.time) >= 0)
       at.At("time").Fail("keyframes must be in increasing time order");
-    k.value = ReadValue(at.At("value"), spec, at.Member(kj, "value"));
-    k.inInterpolation = k.outInterpolation = DefaultInterpolation(spec);
+    k.value = ReadValue(at.At("value"), info, at.Member(kj, "value"));
+    k.inInterpolation = k.outInterpolation = DefaultInterpolation(info);
     at.If(kj, "interpolation", [&](const Reader& a, const json& v) {
       a.Array(v, 2, 2);
       k.inInterpolation = static_cast<int32_t>(a.At(0).Int(v[0], KVGP_Interp_LINEAR, KVGP_Interp_HOLD));
@@ -470,7 +470,7 @@ void ReadKeyframes(const Reader& r, const json& j, Stream& s) {
 }
 
 void ReadStreamBody(const Reader& r, const json& j, Stream& s) {
-  r.If(j, "value", [&](const Reader& at, const json& v) { s.value = ReadValue(at, *s.spec, v); });
+  r.If(j, "value", [&](const Reader& at, const json& v) { s.value = ReadValue(at, *s.info, v); });
   r.If(j, "expression", [&](const Reader& at, const json& v) {
     s.expressionOn = at.At("on").Bool(at.Member(v, "on"));
     at.If(v, "text", [&](const Reader& t, const json& x) { s.expression = t.String(x); });
@@ -634,8 +634,8 @@ void ReadLayer(Project& p, const PendingLayer& pending, std::set<int32_t>& effec
       mr.If(v[i], "inverted", [&](const Reader& b, const json& x) { m.inverted = b.Bool(x); });
       for (int32_t kind = KVGP_MaskStream_OUTLINE; kind <= KVGP_MaskStream_EXPANSION; ++kind) {
         Stream& s = m.streams[kind];
-        s.spec = MaskStreamSpec(kind);
-        s.value = s.spec->defaultValue;
+        s.info = MaskStreamInfo(kind);
+        s.value = s.info->defaultValue;
       }
       mr.If(v[i], "streams", [&](const Reader& b, const json& x) {
         b.Array(x);
@@ -670,9 +670,9 @@ void ReadLayer(Project& p, const PendingLayer& pending, std::set<int32_t>& effec
       if (!effectIDs.insert(e.id).second) er.At("id").Fail("effect id used twice");
       p.NoteEffectID(e.id);
       er.If(v[i], "flags", [&](const Reader& b, const json& x) { e.flags = b.I32(x); });
-      for (const EffectParamSpec& ps : installed->params) {
+      for (const EffectParamInfo& ps : installed->params) {
         Stream s;
-        s.spec = &ps.stream;
+        s.info = &ps.stream;
         s.value = ps.stream.defaultValue;
         e.params.push_back(std::move(s));
       }
@@ -808,7 +808,7 @@ std::unique_ptr<Project> ReadProject(const json& root) {
     if (t == KVGP_ItemType_COMP) {
       item.comp = std::make_unique<Comp>();
       Comp& c = *item.comp;
-      c.markers.spec = CompMarkerStreamSpec();
+      c.markers.info = CompMarkerStreamInfo();
       c.width = static_cast<int32_t>(at.At("width").Int(at.Member(j, "width"), 1, 30000));
       c.height = static_cast<int32_t>(at.At("height").Int(at.Member(j, "height"), 1, 30000));
       c.duration = at.At("duration").Time(at.Member(j, "duration"));
@@ -926,7 +926,7 @@ void PrintItem(const Project& p, const Item& item, int depth, std::ostream& out)
       std::vector<std::string> details;
       for (const auto& [kind, s] : l.streams)
         if (!s.keyframes.empty())
-          details.push_back(s.spec->name + " " + std::to_string(s.keyframes.size()) + " keyframes");
+          details.push_back(s.info->name + " " + std::to_string(s.keyframes.size()) + " keyframes");
       for (const EffectInstance& e : l.effects) {
         const InstalledEffect* installed = FindInstalledEffectByKey(e.key);
         details.push_back("effect \"" + (installed ? installed->matchName : std::string("?")) + "\"");

@@ -38,10 +38,10 @@ int64_t ScopedID(uint64_t serial) {
   return int64_t(serial & 0xFFFFFFFFu) - 1;
 }
 
-StreamSpec MakeSpec(int32_t kind, const char* name, StreamType type, int32_t flags, double minValue, double maxValue,
+StreamInfo MakeInfo(int32_t kind, const char* name, StreamType type, int32_t flags, double minValue, double maxValue,
                     std::array<double, 4> def, int32_t interps = KVGP_InterpMask_LINEAR | KVGP_InterpMask_BEZIER |
                                                                    KVGP_InterpMask_HOLD) {
-  StreamSpec s;
+  StreamInfo s;
   s.kind = kind;
   s.name = name;
   s.type = type;
@@ -55,31 +55,31 @@ StreamSpec MakeSpec(int32_t kind, const char* name, StreamType type, int32_t fla
 
 constexpr double kBig = 1.0e6;
 
-const std::map<int32_t, StreamSpec>& LayerSpecs() {
-  static const std::map<int32_t, StreamSpec> specs = [] {
-    std::map<int32_t, StreamSpec> m;
-    m[0] = MakeSpec(0, "Anchor Point", StreamType::kThreeDSpatial, KVGP_StreamFlag_SPATIAL, -kBig, kBig, {});
-    m[1] = MakeSpec(1, "Position", StreamType::kThreeDSpatial, KVGP_StreamFlag_SPATIAL, -kBig, kBig, {});
-    m[2] = MakeSpec(2, "Scale", StreamType::kThreeD, 0, -kBig, kBig, {100.0, 100.0, 100.0, 0.0});
-    m[3] = MakeSpec(3, "Rotation", StreamType::kOneD, 0, -kBig, kBig, {});
-    m[4] = MakeSpec(4, "Opacity", StreamType::kOneD, 0, 0.0, 100.0, {100.0, 0.0, 0.0, 0.0});
-    m[5] = MakeSpec(5, "Audio Levels", StreamType::kTwoD, 0, -192.0, 24.0, {});
-    m[6] = MakeSpec(6, "Marker", StreamType::kMarker, 0, 0.0, 0.0, {}, KVGP_InterpMask_HOLD);
-    m[7] = MakeSpec(7, "Time Remap", StreamType::kOneD, 0, -kBig, kBig, {});
-    m[31] = MakeSpec(31, "Source Text", StreamType::kTextDocument, 0, 0.0, 0.0, {}, KVGP_InterpMask_HOLD);
+const std::map<int32_t, StreamInfo>& LayerInfos() {
+  static const std::map<int32_t, StreamInfo> specs = [] {
+    std::map<int32_t, StreamInfo> m;
+    m[0] = MakeInfo(0, "Anchor Point", StreamType::kThreeDSpatial, KVGP_StreamFlag_SPATIAL, -kBig, kBig, {});
+    m[1] = MakeInfo(1, "Position", StreamType::kThreeDSpatial, KVGP_StreamFlag_SPATIAL, -kBig, kBig, {});
+    m[2] = MakeInfo(2, "Scale", StreamType::kThreeD, 0, -kBig, kBig, {100.0, 100.0, 100.0, 0.0});
+    m[3] = MakeInfo(3, "Rotation", StreamType::kOneD, 0, -kBig, kBig, {});
+    m[4] = MakeInfo(4, "Opacity", StreamType::kOneD, 0, 0.0, 100.0, {100.0, 0.0, 0.0, 0.0});
+    m[5] = MakeInfo(5, "Audio Levels", StreamType::kTwoD, 0, -192.0, 24.0, {});
+    m[6] = MakeInfo(6, "Marker", StreamType::kMarker, 0, 0.0, 0.0, {}, KVGP_InterpMask_HOLD);
+    m[7] = MakeInfo(7, "Time Remap", StreamType::kOneD, 0, -kBig, kBig, {});
+    m[31] = MakeInfo(31, "Source Text", StreamType::kTextDocument, 0, 0.0, 0.0, {}, KVGP_InterpMask_HOLD);
     return m;
   }();
   return specs;
 }
 
-const std::map<int32_t, StreamSpec>& MaskSpecs() {
-  static const std::map<int32_t, StreamSpec> specs = [] {
-    std::map<int32_t, StreamSpec> m;
-    m[400] = MakeSpec(400, "Mask Path", StreamType::kMask, 0, 0.0, 0.0, {},
+const std::map<int32_t, StreamInfo>& MaskInfos() {
+  static const std::map<int32_t, StreamInfo> specs = [] {
+    std::map<int32_t, StreamInfo> m;
+    m[400] = MakeInfo(400, "Mask Path", StreamType::kMask, 0, 0.0, 0.0, {},
                       KVGP_InterpMask_LINEAR | KVGP_InterpMask_HOLD);
-    m[401] = MakeSpec(401, "Mask Opacity", StreamType::kOneD, 0, 0.0, 100.0, {100.0, 0.0, 0.0, 0.0});
-    m[402] = MakeSpec(402, "Mask Feather", StreamType::kTwoD, 0, 0.0, 1000.0, {});
-    m[403] = MakeSpec(403, "Mask Expansion", StreamType::kOneD, 0, -32000.0, 32000.0, {});
+    m[401] = MakeInfo(401, "Mask Opacity", StreamType::kOneD, 0, 0.0, 100.0, {100.0, 0.0, 0.0, 0.0});
+    m[402] = MakeInfo(402, "Mask Feather", StreamType::kTwoD, 0, 0.0, 1000.0, {});
+    m[403] = MakeInfo(403, "Mask Expansion", StreamType::kOneD, 0, -32000.0, 32000.0, {});
     return m;
   }();
   return specs;
@@ -87,9 +87,9 @@ const std::map<int32_t, StreamSpec>& MaskSpecs() {
 
 // ---- the installed-effect catalogue ----
 
-EffectParamSpec Param(int32_t index, const char* name, int32_t type, double minValue = 0.0, double maxValue = 0.0,
+EffectParamInfo Param(int32_t index, const char* name, int32_t type, double minValue = 0.0, double maxValue = 0.0,
                       double def = 0.0) {
-  EffectParamSpec p;
+  EffectParamInfo p;
   p.paramType = type;
   p.defaultNumber = def;
   StreamType st = StreamType::kOneD;
@@ -112,7 +112,7 @@ EffectParamSpec Param(int32_t index, const char* name, int32_t type, double minV
   if (type == kParamColor) defValue = {1.0, def, def, def};
   int32_t interps = KVGP_InterpMask_LINEAR | KVGP_InterpMask_BEZIER | KVGP_InterpMask_HOLD;
   if (type == kParamCheckbox || type == kParamPopup) interps = KVGP_InterpMask_HOLD;
-  p.stream = MakeSpec(index, name, st, flags, minValue, maxValue, defValue, interps);
+  p.stream = MakeInfo(index, name, st, flags, minValue, maxValue, defValue, interps);
   p.stream.canVary = canVary;
   return p;
 }
@@ -237,7 +237,7 @@ bool operator==(const Value& a, const Value& b) {
   return a.v == b.v && a.id == b.id && a.Marker() == b.Marker() && a.Outline() == b.Outline() && a.Text() == b.Text();
 }
 
-int32_t StreamSpec::ValueDimensions() const {
+int32_t StreamInfo::ValueDimensions() const {
   switch (type) {
     case StreamType::kThreeD:
     case StreamType::kThreeDSpatial: return 3;
@@ -249,7 +249,7 @@ int32_t StreamSpec::ValueDimensions() const {
   }
 }
 
-int32_t StreamSpec::TemporalDimensions() const {
+int32_t StreamInfo::TemporalDimensions() const {
   switch (type) {
     case StreamType::kThreeD: return 3;
     case StreamType::kTwoD: return 2;
@@ -271,8 +271,8 @@ bool operator==(const Keyframe& a, const Keyframe& b) {
 }
 
 bool operator==(const Stream& a, const Stream& b) {
-  const int32_t ka = a.spec ? a.spec->kind : -1;
-  const int32_t kb = b.spec ? b.spec->kind : -1;
+  const int32_t ka = a.info ? a.info->kind : -1;
+  const int32_t kb = b.info ? b.info->kind : -1;
   return ka == kb && a.value == b.value && a.keyframes == b.keyframes && a.expressionOn == b.expressionOn &&
          a.expression == b.expression;
 }
@@ -294,7 +294,7 @@ Value Stream::ValueAt(const KVGP_Time& t) const {
   if (index >= keyframes.size()) return keyframes.back().value;
   const Keyframe& a = keyframes[index - 1];
   const Keyframe& b = keyframes[index];
-  const int dims = spec ? spec->ValueDimensions() : 0;
+  const int dims = info ? info->ValueDimensions() : 0;
   if (dims == 0 || a.outInterpolation == KVGP_Interp_HOLD) return a.value;
   const double ta = double(a.time.value) / a.time.scale;
   const double tb = double(b.time.value) / b.time.scale;
@@ -358,17 +358,17 @@ int32_t AddInstalledEffect(InstalledEffect effect) {
   return c.back().key;
 }
 
-const StreamSpec* LayerStreamSpec(int32_t kind) {
-  auto it = LayerSpecs().find(kind);
-  return it == LayerSpecs().end() ? nullptr : &it->second;
+const StreamInfo* LayerStreamInfo(int32_t kind) {
+  auto it = LayerInfos().find(kind);
+  return it == LayerInfos().end() ? nullptr : &it->second;
 }
 
-const StreamSpec* MaskStreamSpec(int32_t kind) {
-  auto it = MaskSpecs().find(kind);
-  return it == MaskSpecs().end() ? nullptr : &it->second;
+const StreamInfo* MaskStreamInfo(int32_t kind) {
+  auto it = MaskInfos().find(kind);
+  return it == MaskInfos().end() ? nullptr : &it->second;
 }
 
-const StreamSpec* CompMarkerStreamSpec() { return LayerStreamSpec(KVGP_LayerStream_MARKER); }
+const StreamInfo* CompMarkerStreamInfo() { return LayerStreamInfo(KVGP_LayerStream_MARKER); }
 
 // ---------------------------------------------------------------- project
 
@@ -569,8 +569,8 @@ void Project::AddLayerStreams(Layer& layer) {
   const bool remappable = source && (source->comp || (footage && !footage->still && footage->hasVideo));
   auto add = [&](int32_t kind) {
     Stream& s = layer.streams[kind];
-    s.spec = LayerStreamSpec(kind);
-    s.value = s.spec->defaultValue;
+    s.info = LayerStreamInfo(kind);
+    s.value = s.info->defaultValue;
     return &s;
   };
   if (hasVideo) {
@@ -905,10 +905,10 @@ std::optional<KVGP_Time> CompToLayerTime(const Layer& layer, const KVGP_Time& t)
 
 // ---------------------------------------------------------------- suite records
 
-KVGP_Err ExportValue(const StreamSpec& spec, const Value& value, KVGP_StreamVal* out) {
+KVGP_Err ExportValue(const StreamInfo& info, const Value& value, KVGP_StreamVal* out) {
   std::memset(out, 0, sizeof(*out));
   Handles& h = LiveHandles();
-  switch (spec.type) {
+  switch (info.type) {
     case StreamType::kOneD: out->one_d = value.v[0]; break;
     case StreamType::kTwoD:
     case StreamType::kTwoDSpatial: out->two_d[0] = value.v[0]; out->two_d[1] = value.v[1]; break;
@@ -928,7 +928,7 @@ KVGP_Err ExportValue(const StreamSpec& spec, const Value& value, KVGP_StreamVal*
   return KVGP_Err_NONE;
 }
 
-KVGP_Err ImportValue(const StreamSpec& spec, const KVGP_StreamVal& in, Value* out) {
+KVGP_Err ImportValue(const StreamInfo& info, const KVGP_StreamVal& in, Value* out) {
   Handles& h = LiveHandles();
   Value v;
   auto finite = [](std::initializer_list<double> xs) {
@@ -936,7 +936,7 @@ KVGP_Err ImportValue(const StreamSpec& spec, const KVGP_StreamVal& in, Value* ou
       if (!std::isfinite(x)) return false;
     return true;
   };
-  switch (spec.type) {
+  switch (info.type) {
     case StreamType::kOneD:
       if (!finite({in.one_d})) return KVGP_Err_BAD_PARAMETER;
       v.v[0] = in.one_d;
@@ -982,9 +982,9 @@ KVGP_Err ImportValue(const StreamSpec& spec, const KVGP_StreamVal& in, Value* ou
   return KVGP_Err_NONE;
 }
 
-void DisposeExportedValue(const StreamSpec& spec, KVGP_StreamVal* val) {
+void DisposeExportedValue(const StreamInfo& info, KVGP_StreamVal* val) {
   Handles& h = LiveHandles();
-  switch (spec.type) {
+  switch (info.type) {
     case StreamType::kMarker: h.DisposeMarker(val->marker); break;
     case StreamType::kMask: h.DisposeOutline(val->mask); break;
     case StreamType::kTextDocument: h.DisposeTextDocument(val->text_document); break;

@@ -1,6 +1,6 @@
 #pragma once
 // Stream references as the Stream and Keyframe suites resolve them: the
-// stream, its spec, and the conversion of suite times (layer or composition
+// stream, its info, and the conversion of suite times (layer or composition
 // time) to the stream's own time.
 #include <optional>
 
@@ -11,13 +11,13 @@ namespace kvhost::model {
 struct ResolvedStream {
   Stream* stream = nullptr;
   Layer* layer = nullptr;  // null for composition markers
-  const StreamSpec& Spec() const { return *stream->spec; }
+  const StreamInfo& Info() const { return *stream->info; }
 };
 
 /// The stream of a handle; nullopt for a null, stale or foreign handle.
 inline std::optional<ResolvedStream> ResolveStream(KVGP_StreamH h) {
   Stream* s = LiveHandles().Resolve(h);
-  if (!s || !s->spec) return std::nullopt;
+  if (!s || !s->info) return std::nullopt;
   return ResolvedStream{s, LiveHandles().ResolveLayerOf(h)};
 }
 

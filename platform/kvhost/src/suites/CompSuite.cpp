@@ -103,7 +103,7 @@ KVGP_Err CreateComp(KVGP_ItemH parentFolder, const KVGP_UTF16Char* nameZ, int32_
   c.frameRate = fps;
   c.frameDuration = *frameDuration;
   c.workAreaDuration = *durationP;
-  c.markers.spec = CompMarkerStreamSpec();
+  c.markers.info = CompMarkerStreamInfo();
   *compP = CompHandle(item.id);
   return KVGP_Err_NONE;
 }

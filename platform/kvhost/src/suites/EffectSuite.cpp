@@ -46,7 +46,7 @@ KVGP_Err GetEffectParamDef(KVGP_PluginID, KVGP_EffectH effect, int32_t index, KV
   const InstalledEffect* installed = FindInstalledEffectByKey(e->key);
   if (!installed || index < 0 || static_cast<std::size_t>(index) >= installed->params.size())
     KVHOST_REFUSE("Effect.GetEffectParamDef", KVGP_Err_BAD_PARAMETER);
-  const EffectParamSpec& p = installed->params[static_cast<std::size_t>(index)];
+  const EffectParamInfo& p = installed->params[static_cast<std::size_t>(index)];
   KVGP_EffectParamDef def{};
   def.param_type = p.paramType;
   def.min_value = p.stream.minValue;
@@ -95,9 +95,9 @@ KVGP_Err ApplyEffect(KVGP_PluginID, KVGP_LayerH layer, KVGP_InstalledEffectKey k
   EffectInstance e;
   e.id = Current()->NewEffectID();
   e.key = key;
-  for (const EffectParamSpec& p : installed->params) {
+  for (const EffectParamInfo& p : installed->params) {
     Stream s;
-    s.spec = &p.stream;
+    s.info = &p.stream;
     s.value = p.stream.defaultValue;
     e.params.push_back(std::move(s));
   }

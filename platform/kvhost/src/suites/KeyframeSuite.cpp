@@ -54,8 +54,8 @@ KVGP_Err InsertKeyframe(KVGP_StreamH stream, KVGP_TimeMode timeMode, const KVGP_
   KVHOST_ENTER("Keyframe.InsertKeyframe");
   if (!timeP || !indexP) KVHOST_REFUSE("Keyframe.InsertKeyframe", KVGP_Err_BAD_PARAMETER);
   STREAM_OR_REFUSE("Keyframe.InsertKeyframe", stream, r);
-  const StreamSpec& spec = r->Spec();
-  if (!spec.canVary) KVHOST_REFUSE("Keyframe.InsertKeyframe", KVGP_Err_BAD_PARAMETER);
+  const StreamInfo& info = r->Info();
+  if (!info.canVary) KVHOST_REFUSE("Keyframe.InsertKeyframe", KVGP_Err_BAD_PARAMETER);
   const auto t = ToStreamTime(*r, timeMode, *timeP);
   if (!t) KVHOST_REFUSE("Keyframe.InsertKeyframe", KVGP_Err_BAD_PARAMETER);
   Stream& s = *r->stream;
@@ -66,7 +66,7 @@ KVGP_Err InsertKeyframe(KVGP_StreamH stream, KVGP_TimeMode timeMode, const KVGP_
     Keyframe k;
     k.time = *t;
     k.value = s.ValueAt(*t);
-    const int32_t interp = (spec.validInterpolations & KVGP_InterpMask_LINEAR) ? KVGP_Interp_LINEAR : KVGP_Interp_HOLD;
+    const int32_t interp = (info.validInterpolations & KVGP_InterpMask_LINEAR) ? KVGP_Interp_LINEAR : KVGP_Interp_HOLD;
     k.inInterpolation = k.outInterpolation = interp;
     s.keyframes.insert(s.keyframes.begin() + static_cast<std::ptrdiff_t>(index), std::move(k));
   }
@@ -89,7 +89,7 @@ KVGP_Err GetNewKeyframeValue(KVGP_PluginID, KVGP_StreamH stream, int32_t index, 
   KEYFRAME_OR_REFUSE("Keyframe.GetNewKeyframeValue", stream, index, r, k);
   KVGP_StreamValue out{};
   out.stream = stream;
-  if (KVGP_Err err = ExportValue(r->Spec(), k.value, &out.val)) KVHOST_REFUSE("Keyframe.GetNewKeyframeValue", err);
+  if (KVGP_Err err = ExportValue(r->Info(), k.value, &out.val)) KVHOST_REFUSE("Keyframe.GetNewKeyframeValue", err);
   *valueP = out;
   return KVGP_Err_NONE;
 }
@@ -99,7 +99,7 @@ KVGP_Err SetKeyframeValue(KVGP_StreamH stream, int32_t index, const KVGP_StreamV
   if (!valueP) KVHOST_REFUSE("Keyframe.SetKeyframeValue", KVGP_Err_BAD_PARAMETER);
   KEYFRAME_OR_REFUSE("Keyframe.SetKeyframeValue", stream, index, r, k);
   Value v;
-  if (KVGP_Err err = ImportValue(r->Spec(), valueP->val, &v)) KVHOST_REFUSE("Keyframe.SetKeyframeValue", err);
+  if (KVGP_Err err = ImportValue(r->Info(), valueP->val, &v)) KVHOST_REFUSE("Keyframe.SetKeyframeValue", err);
   k.value = std::move(v);
   return KVGP_Err_NONE;
 }
@@ -108,7 +108,7 @@ KVGP_Err GetStreamValueDimensionality(KVGP_StreamH stream, int32_t* dimensionsP)
   KVHOST_ENTER("Keyframe.GetStreamValueDimensionality");
   if (!dimensionsP) KVHOST_REFUSE("Keyframe.GetStreamValueDimensionality", KVGP_Err_BAD_PARAMETER);
   STREAM_OR_REFUSE("Keyframe.GetStreamValueDimensionality", stream, r);
-  *dimensionsP = r->Spec().ValueDimensions();
+  *dimensionsP = r->Info().ValueDimensions();
   return KVGP_Err_NONE;
 }
 
@@ -116,7 +116,7 @@ KVGP_Err GetStreamTemporalDimensionality(KVGP_StreamH stream, int32_t* dimension
   KVHOST_ENTER("Keyframe.GetStreamTemporalDimensionality");
   if (!dimensionsP) KVHOST_REFUSE("Keyframe.GetStreamTemporalDimensionality", KVGP_Err_BAD_PARAMETER);
   STREAM_OR_REFUSE("Keyframe.GetStreamTemporalDimensionality", stream, r);
-  *dimensionsP = r->Spec().TemporalDimensions();
+  *dimensionsP = r->Info().TemporalDimensions();
   return KVGP_Err_NONE;
 }
 
@@ -124,7 +124,7 @@ KVGP_Err GetNewKeyframeSpatialTangents(KVGP_PluginID, KVGP_StreamH stream, int32
                                        KVGP_StreamValue* outP) {
   KVHOST_ENTER("Keyframe.GetNewKeyframeSpatialTangents");
   KEYFRAME_OR_REFUSE("Keyframe.GetNewKeyframeSpatialTangents", stream, index, r, k);
-  if (!(r->Spec().flags & KVGP_StreamFlag_SPATIAL))
+  if (!(r->Info().flags & KVGP_StreamFlag_SPATIAL))
     KVHOST_REFUSE("Keyframe.GetNewKeyframeSpatialTangents", KVGP_Err_BAD_PARAMETER);
   if (inP) {
     *inP = KVGP_StreamValue{};
@@ -143,9 +143,9 @@ KVGP_Err SetKeyframeSpatialTangents(KVGP_StreamH stream, int32_t index, const KV
                                     const KVGP_StreamValue* outP) {
   KVHOST_ENTER("Keyframe.SetKeyframeSpatialTangents");
   KEYFRAME_OR_REFUSE("Keyframe.SetKeyframeSpatialTangents", stream, index, r, k);
-  if (!(r->Spec().flags & KVGP_StreamFlag_SPATIAL))
+  if (!(r->Info().flags & KVGP_StreamFlag_SPATIAL))
     KVHOST_REFUSE("Keyframe.SetKeyframeSpatialTangents", KVGP_Err_BAD_PARAMETER);
-  const int dims = r->Spec().ValueDimensions();
+  const int dims = r->Info().ValueDimensions();
   std::array<double, 3> in = k.tangentIn, out = k.tangentOut;
   for (int i = 0; i < 3; ++i) {
     const auto at = static_cast<std::size_t>(i);
@@ -163,7 +163,7 @@ KVGP_Err GetKeyframeTemporalEase(KVGP_StreamH stream, int32_t index, int32_t dim
                                  KVGP_KeyframeEase* outP) {
   KVHOST_ENTER("Keyframe.GetKeyframeTemporalEase");
   KEYFRAME_OR_REFUSE("Keyframe.GetKeyframeTemporalEase", stream, index, r, k);
-  if (dimension < 0 || dimension >= r->Spec().TemporalDimensions())
+  if (dimension < 0 || dimension >= r->Info().TemporalDimensions())
     KVHOST_REFUSE("Keyframe.GetKeyframeTemporalEase", KVGP_Err_BAD_PARAMETER);
   if (inP) *inP = k.easeIn[static_cast<std::size_t>(dimension)];
   if (outP) *outP = k.easeOut[static_cast<std::size_t>(dimension)];
@@ -174,7 +174,7 @@ KVGP_Err SetKeyframeTemporalEase(KVGP_StreamH stream, int32_t index, int32_t dim
                                  const KVGP_KeyframeEase* outP) {
   KVHOST_ENTER("Keyframe.SetKeyframeTemporalEase");
   KEYFRAME_OR_REFUSE("Keyframe.SetKeyframeTemporalEase", stream, index, r, k);
-  if (dimension < 0 || dimension >= r->Spec().TemporalDimensions() || (inP && !ValidEase(*inP)) ||
+  if (dimension < 0 || dimension >= r->Info().TemporalDimensions() || (inP && !ValidEase(*inP)) ||
       (outP && !ValidEase(*outP)))
     KVHOST_REFUSE("Keyframe.SetKeyframeTemporalEase", KVGP_Err_BAD_PARAMETER);
   if (inP) k.easeIn[static_cast<std::size_t>(dimension)] = *inP;
@@ -210,7 +210,7 @@ KVGP_Err GetKeyframeInterpolation(KVGP_StreamH stream, int32_t index, int32_t* i
 KVGP_Err SetKeyframeInterpolation(KVGP_StreamH stream, int32_t index, int32_t in, int32_t out) {
   KVHOST_ENTER("Keyframe.SetKeyframeInterpolation");
   KEYFRAME_OR_REFUSE("Keyframe.SetKeyframeInterpolation", stream, index, r, k);
-  const int32_t valid = r->Spec().validInterpolations;
+  const int32_t valid = r->Info().validInterpolations;
   if (!(InterpolationBit(in) & valid) || !(InterpolationBit(out) & valid))
     KVHOST_REFUSE("Keyframe.SetKeyframeInterpolation", KVGP_Err_BAD_PARAMETER);
   k.inInterpolation = in;

@@ -40,8 +40,8 @@ KVGP_Err CreateNewMask(KVGP_LayerH layer, KVGP_MaskH* maskP, int32_t* indexP) {
   m.id = l->nextMaskID++;
   for (int32_t kind = KVGP_MaskStream_OUTLINE; kind <= KVGP_MaskStream_EXPANSION; ++kind) {
     Stream& s = m.streams[kind];
-    s.spec = MaskStreamSpec(kind);
-    s.value = s.spec->defaultValue;
+    s.info = MaskStreamInfo(kind);
+    s.value = s.info->defaultValue;
   }
   l->masks.push_back(std::move(m));
   *indexP = static_cast<int32_t>(l->masks.size() - 1);

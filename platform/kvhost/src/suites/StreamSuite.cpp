@@ -23,7 +23,7 @@ KVGP_Err CanVaryOverTime(KVGP_StreamH stream, KVGP_Boolean* canVaryP) {
   KVHOST_ENTER("Stream.CanVaryOverTime");
   if (!canVaryP) KVHOST_REFUSE("Stream.CanVaryOverTime", KVGP_Err_BAD_PARAMETER);
   STREAM_OR_REFUSE("Stream.CanVaryOverTime", stream, r);
-  *canVaryP = r->Spec().canVary ? 1 : 0;
+  *canVaryP = r->Info().canVary ? 1 : 0;
   return KVGP_Err_NONE;
 }
 
@@ -31,7 +31,7 @@ KVGP_Err GetValidInterpolations(KVGP_StreamH stream, int32_t* maskP) {
   KVHOST_ENTER("Stream.GetValidInterpolations");
   if (!maskP) KVHOST_REFUSE("Stream.GetValidInterpolations", KVGP_Err_BAD_PARAMETER);
   STREAM_OR_REFUSE("Stream.GetValidInterpolations", stream, r);
-  *maskP = r->Spec().canVary ? r->Spec().validInterpolations : 0;
+  *maskP = r->Info().canVary ? r->Info().validInterpolations : 0;
   return KVGP_Err_NONE;
 }
 
@@ -105,7 +105,7 @@ KVGP_Err GetStreamName(KVGP_PluginID, KVGP_StreamH stream, KVGP_Boolean, KVGP_Me
   KVHOST_ENTER("Stream.GetStreamName");
   if (!nameHP) KVHOST_REFUSE("Stream.GetStreamName", KVGP_Err_BAD_PARAMETER);
   STREAM_OR_REFUSE("Stream.GetStreamName", stream, r);
-  *nameHP = NewTextHandle(qelcore::utility::UTF8ToUTF16(r->Spec().name));
+  *nameHP = NewTextHandle(qelcore::utility::UTF8ToUTF16(r->Info().name));
   return KVGP_Err_NONE;
 }
 
@@ -113,7 +113,7 @@ KVGP_Err GetStreamProperties(KVGP_StreamH stream, KVGP_StreamProperties* propert
   KVHOST_ENTER("Stream.GetStreamProperties");
   if (!propertiesP) KVHOST_REFUSE("Stream.GetStreamProperties", KVGP_Err_BAD_PARAMETER);
   STREAM_OR_REFUSE("Stream.GetStreamProperties", stream, r);
-  *propertiesP = KVGP_StreamProperties{r->Spec().flags, 0, r->Spec().minValue, r->Spec().maxValue};
+  *propertiesP = KVGP_StreamProperties{r->Info().flags, 0, r->Info().minValue, r->Info().maxValue};
   return KVGP_Err_NONE;
 }
 
@@ -129,7 +129,7 @@ KVGP_Err GetStreamType(KVGP_StreamH stream, int32_t* typeP) {
   KVHOST_ENTER("Stream.GetStreamType");
   if (!typeP) KVHOST_REFUSE("Stream.GetStreamType", KVGP_Err_BAD_PARAMETER);
   STREAM_OR_REFUSE("Stream.GetStreamType", stream, r);
-  *typeP = static_cast<int32_t>(r->Spec().type);
+  *typeP = static_cast<int32_t>(r->Info().type);
   return KVGP_Err_NONE;
 }
 
@@ -142,7 +142,7 @@ KVGP_Err GetNewStreamValue(KVGP_PluginID, KVGP_StreamH stream, KVGP_TimeMode tim
   if (!t) KVHOST_REFUSE("Stream.GetNewStreamValue", KVGP_Err_BAD_PARAMETER);
   KVGP_StreamValue out{};
   out.stream = stream;
-  if (KVGP_Err err = ExportValue(r->Spec(), r->stream->ValueAt(*t), &out.val))
+  if (KVGP_Err err = ExportValue(r->Info(), r->stream->ValueAt(*t), &out.val))
     KVHOST_REFUSE("Stream.GetNewStreamValue", err);
   *valueP = out;
   return KVGP_Err_NONE;
@@ -153,7 +153,7 @@ KVGP_Err DisposeStreamValue(KVGP_StreamValue* valueP) {
   if (!valueP) KVHOST_REFUSE("Stream.DisposeStreamValue", KVGP_Err_BAD_PARAMETER);
   auto r = ResolveStream(valueP->stream);
   if (r) {
-    DisposeExportedValue(r->Spec(), &valueP->val);
+    DisposeExportedValue(r->Info(), &valueP->val);
     return KVGP_Err_NONE;
   }
   // The stream is gone: what the value holds is known by its handle's kind.
@@ -171,7 +171,7 @@ KVGP_Err SetStreamValue(KVGP_PluginID, KVGP_StreamH stream, KVGP_StreamValue* va
   // A keyed stream takes its values from its keyframes.
   if (!r->stream->keyframes.empty()) KVHOST_REFUSE("Stream.SetStreamValue", KVGP_Err_BAD_PARAMETER);
   Value v;
-  if (KVGP_Err err = ImportValue(r->Spec(), valueP->val, &v)) KVHOST_REFUSE("Stream.SetStreamValue", err);
+  if (KVGP_Err err = ImportValue(r->Info(), valueP->val, &v)) KVHOST_REFUSE("Stream.SetStreamValue", err);
   r->stream->value = std::move(v);
   return KVGP_Err_NONE;
 }
@@ -187,7 +187,7 @@ KVGP_Err GetExpressionState(KVGP_PluginID, KVGP_StreamH stream, KVGP_Boolean* on
 KVGP_Err SetExpressionState(KVGP_PluginID, KVGP_StreamH stream, KVGP_Boolean on) {
   KVHOST_ENTER("Stream.SetExpressionState");
   STREAM_OR_REFUSE("Stream.SetExpressionState", stream, r);
-  if (on && !r->Spec().canVary) KVHOST_REFUSE("Stream.SetExpressionState", KVGP_Err_BAD_PARAMETER);
+  if (on && !r->Info().canVary) KVHOST_REFUSE("Stream.SetExpressionState", KVGP_Err_BAD_PARAMETER);
   r->stream->expressionOn = on != 0;
   return KVGP_Err_NONE;
 }
