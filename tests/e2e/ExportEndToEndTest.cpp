@@ -177,6 +177,20 @@ TEST_F(ExportEndToEnd, AFolderThatCannotBeWrittenLeavesTheOldFile) {
   EXPECT_EQ(ReadFile(target), "the old project");
 }
 
+TEST_F(ExportEndToEnd, ATargetThatIsAFolderIsReportedAndKept) {
+  // Also for the superuser: a folder where the file would go cannot be replaced.
+  const fs::path target = folder / "taken.tdproj";
+  fs::create_directories(target / "inside");
+  const ProgramRun run = Export(HandMade(), target);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("save the Nuvlar Tandrel project"));
+  EXPECT_TRUE(fs::is_directory(target / "inside"));
+  // Nothing is left beside the target either.
+  std::size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) entries += entry.path() != target;
+  EXPECT_EQ(entries, 0u);
+}
+
 TEST_F(ExportEndToEnd, AnExistingFileIsReplacedWhole) {
   const fs::path target = folder / "again.tdproj";
   std::ofstream(target) << std::string(100000, 'x');
