@@ -2,6 +2,8 @@
 // it: folders, footage and compositions in the host's order, each
 // composition's layers from the top with their times.
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "Commands.h"
 #include "kvhost/ProjectJson.h"
@@ -21,7 +23,7 @@ int RunShow(const std::string& path) {
 
 const CommandRegistration kShow("show", [](CLI::App& app, GlobalOptions&, int& exitCode) {
   CLI::App* sub = app.add_subcommand("show", "print an outline of a host project read from its JSON file");
-  auto* path = new std::string;  // lives as long as the application
+  auto path = std::make_shared<std::string>();  // kept alive by the callback
   sub->add_option("project", *path, "the host project (JSON)")->required();
   sub->callback([path, &exitCode] { exitCode = RunShow(*path); });
 });
