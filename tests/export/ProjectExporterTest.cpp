@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "BE/BE.h"
 #include "export/ProjectExporter.h"
@@ -301,6 +302,46 @@ TEST_F(ProjectExporterTest, MarkersBeforeZeroAreLeftOut) {
   const auto markers = VRT::InterfaceRef<BE::IMarkerOwner>(ClipOf(video[0]))->GetMarkers()->GetMarkers();
   ASSERT_EQ(markers.size(), 1u);
   EXPECT_EQ(markers[0]->GetComment(), u"kept");
+}
+
+TEST_F(ProjectExporterTest, FootageBecomesOfflineMediaWithItsProxyStillAndInterpretation) {
+  Load(HostProject("", R"(,
+    {"id": 3, "type": "footage", "name": "with proxy.mov", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/f/full.mov", "width": 1920, "height": 1080, "duration": [4, 1],
+                 "hasVideo": true, "hasAudio": false,
+                 "interpretation": {"fieldOrder": 2, "alphaMode": 0, "pixelAspectRatio": [4, 3], "loops": 1,
+                                    "nativeFps": 25.0, "conformFps": 25.0}},
+     "proxy": {"kind": "placeholder", "path": "/f/small.mov", "width": 480, "height": 270, "duration": [4, 1],
+               "hasVideo": true, "hasAudio": false,
+               "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
+    {"id": 4, "type": "footage", "name": "still.png", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/f/still.png", "width": 100, "height": 100, "duration": [0, 1],
+                 "hasVideo": true, "hasAudio": false, "still": true,
+                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 0.0, "conformFps": 0.0}}})"));
+  ExportAs();
+  std::map<std::u16string, BE::IMasterClipRef> clips;
+  BE::ForEachProjectItem(exporter->GetProject()->GetRootItem(), [&](const BE::IProjectItemRef& item) {
+    if (const BE::IClipProjectItemRef clip{item}) clips[clip->GetMasterClip()->GetName()] = clip->GetMasterClip();
+    return true;
+  });
+  const BE::IMasterClipRef proxied = clips[u"with proxy.mov"];
+  ASSERT_TRUE(proxied);
+  ASSERT_EQ(proxied->GetProxyMediaCount(), 1u);
+  EXPECT_EQ(proxied->GetProxyMedia(0)->GetPath(), u"/f/small.mov");
+  const BE::IMediaRef media = proxied->GetMasterClipMedia(0);
+  EXPECT_TRUE(media->IsOffline());
+  EXPECT_EQ(media->GetOfflineKindID(), qelcore::Guid::FromString("BF7C0E58-488E-4211-9DAD-8A71D808748F"));
+  const BE::IVideoStreamRef video(media->GetStream(BE::kMediaType_Video, 0));
+  ASSERT_TRUE(video);
+  EXPECT_TRUE(video->GetIgnoreAlpha());
+  EXPECT_EQ(video->GetPixelAspectRatio(), (qelmediatypes::PixelAspectRatio{4, 3}));
+  EXPECT_EQ(video->GetFrameRate(), qelmediatypes::kFrameRate_VideoPAL);
+  EXPECT_EQ(video->GetFrameRect(), (BE::FrameRect{0, 0, 1920, 1080}));
+
+  const BE::IMasterClipRef still = clips[u"still.png"];
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(still->GetMasterClipMedia(0)->IsStill());
+  EXPECT_EQ(still->GetMasterClipMedia(0)->GetDuration(), 10973491200000000);  // twelve hours
 }
 
 }  // namespace
