@@ -31,8 +31,7 @@ BE::IActionExecutorRef ExecutorOf(const VRT::InterfaceRef<T>& object) {
 }
 
 int64_t AlignToFrame(int64_t t, qelmediatypes::FrameRate frame) {
-  return qelmediatypes::TickTime::FromFrame64(qelmediatypes::TickTime::ToFrame64(qelmediatypes::TickTime(t), frame), frame)
-      .GetTicks();
+  return qelmediatypes::TickTime::AlignToFrame(qelmediatypes::TickTime(t), frame).GetTicks();
 }
 
 }  // namespace

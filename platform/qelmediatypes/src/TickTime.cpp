@@ -7,8 +7,20 @@ int64_t TickTime::ToFrame64(TickTime t, const FrameRate& d) {
   if (duration <= 0 || d.IsNoDuration()) return 0;
   const int64_t ticks = t.GetTicks();
   int64_t q = ticks / duration;
-  if ((ticks % duration != 0) && (ticks < 0)) --q;
+  const int64_t r = ticks % duration;  // same sign as ticks
+  // Nearest frame, halves away from zero: |r| >= duration - |r|, without overflow.
+  const int64_t magnitude = r < 0 ? -r : r;
+  if (magnitude >= duration - magnitude) q += ticks < 0 ? -1 : 1;
   return q;
+}
+
+TickTime TickTime::AlignToFrame(TickTime t, const FrameRate& d) {
+  const int64_t duration = d.GetTicksPerFrame();
+  if (duration <= 0 || d.IsNoDuration()) return t;
+  const int64_t ticks = t.GetTicks();
+  int64_t q = ticks / duration;
+  if (ticks % duration != 0 && ticks < 0) --q;
+  return FromFrame64(q, d);
 }
 
 TickTime TickTime::FromFrame64(int64_t n, const FrameRate& d) {

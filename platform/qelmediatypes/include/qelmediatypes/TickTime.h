@@ -21,9 +21,13 @@ public:
   constexpr bool IsNoTime() const { return mTicks == kNoTicks; }
   double GetSeconds() const { return static_cast<double>(mTicks) / static_cast<double>(kTicksPerSecond); }
 
-  /// Whole frames of duration d in t, rounded towards minus infinity. A
-  /// non-positive or "no duration" d gives 0 frames.
+  /// The frame of duration d nearest to t (halves away from zero), so a time
+  /// and its frame agree whatever its sign. A non-positive or "no duration" d
+  /// gives 0 frames.
   static int64_t ToFrame64(TickTime t, const FrameRate& d);
+  /// The start of the frame of duration d that contains t (rounded towards
+  /// minus infinity). A non-positive or "no duration" d leaves t as it is.
+  static TickTime AlignToFrame(TickTime t, const FrameRate& d);
   /// The time of frame n at duration d, saturating at the 64-bit limits.
   static TickTime FromFrame64(int64_t n, const FrameRate& d);
 
