@@ -4,6 +4,7 @@
 // answered by the options, asked on the terminal, or left at its defaults.
 // Info-panel texts go to standard error; the host project goes to standard
 // output as JSON (or to --save).
+#include <algorithm>
 #include <unistd.h>
 
 #include <iostream>
@@ -80,26 +81,37 @@ int32_t AnswerOnTerminal(qelui::UI_Dialog& dialog) {
   return qelui::UI_Dialog::kResultOK;
 }
 
-// The info-panel lines, as a bar on a terminal and as plain lines otherwise.
-void PrintInfoTexts(const std::vector<std::string>& texts, std::ostream& err, bool terminal) {
-  bool barOpen = false;
-  for (const std::string& line : texts) {
-    if (line.empty()) continue;
-    const auto pos = line.find(" % done.");
-    if (terminal && pos != std::string::npos) {
-      const int percent = std::atoi(line.c_str());
+// Prints the info-panel lines as they come: progress as a bar on a terminal,
+// plain lines otherwise.
+class InfoPanelPrinter {
+public:
+  InfoPanelPrinter(std::ostream& err, bool terminal) : mErr(err), mTerminal(terminal) {}
+  ~InfoPanelPrinter() { Finish(); }
+
+  void Line(const std::string& line) {
+    if (line.empty()) return;
+    if (mTerminal && line.find(" % done.") != std::string::npos) {
+      const int percent = std::clamp(std::atoi(line.c_str()), 0, 100);
       const int filled = percent / 5;
-      err << "\r[" << std::string(std::size_t(filled), '#') << std::string(std::size_t(20 - filled), ' ') << "] "
-          << line << std::flush;
-      barOpen = true;
-      continue;
+      mErr << "\r[" << std::string(std::size_t(filled), '#') << std::string(std::size_t(20 - filled), ' ') << "] "
+           << line << std::flush;
+      mBarOpen = true;
+      return;
     }
-    if (barOpen) err << "\n";
-    barOpen = false;
-    err << line << "\n";
+    Finish();
+    mErr << line << "\n";
   }
-  if (barOpen) err << "\n";
-}
+
+  void Finish() {
+    if (mBarOpen) mErr << "\n";
+    mBarOpen = false;
+  }
+
+private:
+  std::ostream& mErr;
+  bool mTerminal;
+  bool mBarOpen = false;
+};
 
 KVGP_Command FindImportCommand() {
   for (const auto& [id, c] : kvhost::Host::Get().Shell().commands)
@@ -141,9 +153,12 @@ int RunImport(const GlobalOptions& options, const ImportOptions& o) {
   }
   if (!qelcore::File::Exists(qelcore::utility::UTF8ToUTF16(o.file)))
     std::cerr << "kvhost: " << o.file << ": no such file (the open dialog answers it all the same)\n";
+  InfoPanelPrinter panel(std::cerr, isatty(STDERR_FILENO));
+  host.Shell().onInfoText = [&panel](const std::string& line) { panel.Line(line); };
   const auto [err, handled] = host.RunCommand(command);
+  host.Shell().onInfoText = nullptr;
   qelui::SetModalDriver(nullptr);
-  PrintInfoTexts(host.Shell().infoTexts, std::cerr, isatty(STDERR_FILENO));
+  panel.Finish();
   const auto& reports = host.Shell().reports;
   for (std::size_t i = reportsBefore; i < reports.size(); ++i) std::cerr << reports[i] << "\n";
   if (!handled) std::cerr << "kvhost: the import command was not handled\n";

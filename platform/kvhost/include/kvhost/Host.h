@@ -81,6 +81,8 @@ struct ShellState {
   std::vector<std::string> droppedErrorReports;
   std::vector<std::string> quietLog;          // "start" / "end 1" / "end 0"
   std::vector<std::string> infoTexts;         // info panel lines
+  // Called with each info panel line as it is shown (the program shows them live).
+  std::function<void(const std::string&)> onInfoText;
   std::vector<OpenedDialog> dialogs;
   bool suppressUI = true;
   int liveStringTables = 0;

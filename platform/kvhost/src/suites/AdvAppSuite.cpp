@@ -5,7 +5,9 @@ namespace {
 using kvhost::Host;
 
 void Show(const char* line) {
-  Host::Get().Shell().infoTexts.push_back(line ? Host::Localize(line) : std::string());
+  auto& shell = Host::Get().Shell();
+  shell.infoTexts.push_back(line ? Host::Localize(line) : std::string());
+  if (shell.onInfoText) shell.onInfoText(shell.infoTexts.back());
 }
 
 KVGP_Err InfoDrawText(const char* line1Z, const char* line2Z) {
