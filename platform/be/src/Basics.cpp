@@ -1,6 +1,7 @@
 // Property values and sets, actions, constants and small helpers.
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <random>
 
 #include "Model.h"
@@ -131,9 +132,17 @@ void NoteSequenceID(uint32_t id) {
 }
 
 qelcore::Guid NewGuid() {
-  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  // One fixed-seed sequence for the process: identifiers are unique within a
+  // run and the same from run to run, so the same steps save the same bytes.
+  static std::mutex mutex;
+  static std::mt19937_64 engine{0x5444'5052'4F4A'4944ull};
+  uint64_t a = 0, b = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    a = engine();
+    b = engine();
+  }
   qelcore::Guid g;
-  const uint64_t a = engine(), b = engine();
   g.data1 = static_cast<uint32_t>(a);
   g.data2 = static_cast<uint16_t>(a >> 32);
   g.data3 = static_cast<uint16_t>(((a >> 48) & 0x0FFF) | 0x4000);
