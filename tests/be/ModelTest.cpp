@@ -123,6 +123,73 @@ TEST(Model, SequenceCannotContainItself) {
   EXPECT_EQ(b->GetTrackGroup(BE::kMediaType_Video)->GetTrackCount(), 0u) << "a refused action changes nothing";
 }
 
+TEST(Model, AClipsDurationIsTheLengthOfItsWholeSource) {
+  constexpr int64_t kNoVideo = INT64_MIN;
+  auto media = [](int64_t video, std::vector<int64_t> audio, bool still = false) {
+    BE::MediaFactory::MediaDescription d;
+    d.path = u"/m.mov";
+    d.still = still;
+    d.hasVideo = video != kNoVideo;
+    d.video.frameRect = {0, 0, 640, 480};
+    d.video.duration = video;
+    for (int64_t a : audio) {
+      BE::MediaFactory::OfflineAudioStreamInfo s;
+      s.sampleDuration = BE::kAudioSampleDuration48k;
+      s.duration = a;
+      d.audio.push_back(s);
+    }
+    return BE::MediaFactory::CreateMedia(d);
+  };
+  // A picture of 8 s with a sound of 6 s, and a second media with two more sounds.
+  BE::IMasterClipRef mc = BE::MasterClipFactory::CreateMasterClip({media(Sec(8), {Sec(6)}), media(kNoVideo, {Sec(3), Sec(2)})});
+  BE::IChildClipRef video = mc->CreateVideoChildClip(0);
+  BE::IClipRef k = video->GetClip();
+  EXPECT_EQ(k->GetDuration(0), Sec(8));
+  BE::IActionExecutorRef exec(mc);
+  betest::Run(exec, k->CreateSetInPointAction(Sec(1)));
+  betest::Run(exec, k->CreateSetOutPointAction(Sec(4)));
+  betest::Run(exec, k->CreateSetSpeedAction(0.5));
+  EXPECT_EQ(k->GetDuration(0), Sec(8)) << "in, out and speed leave the source as it is";
+  EXPECT_EQ(mc->CreateAudioChildClip(0, BE::kAudioSampleDuration48k)->GetClip()->GetDuration(0), Sec(6));
+  EXPECT_EQ(mc->GetClip(BE::kMediaType_Audio, 0)->GetDuration(0), Sec(6));
+  EXPECT_EQ(mc->GetClip(BE::kMediaType_Audio, 2)->GetDuration(0), Sec(2)) << "audio streams count over the media in order";
+  EXPECT_EQ(mc->GetClip(BE::kMediaType_Audio, 3)->GetDuration(0), 0) << "no such stream";
+
+  struct Row {
+    const char* what;
+    BE::IMediaRef media;
+  };
+  const Row none[] = {{"a still image", media(Sec(5), {}, true)}, {"a media without a duration", media(0, {})},
+                      {"a negative duration", media(-Sec(1), {})}};
+  for (const Row& r : none) {
+    SCOPED_TRACE(r.what);
+    BE::IMasterClipRef m = BE::MasterClipFactory::CreateMasterClip({r.media});
+    BE::IChildClipRef c = m->CreateVideoChildClip(0);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->GetClip()->GetDuration(0), 0);
+  }
+
+  // A clip of a sequence: the sequence's duration, whatever the clip's in and out.
+  BE::ISequenceRef seq = NewSequence(u"S");
+  BE::ITrackItemSelectionRef sel = BE::TrackItemSelectionFactory::CreateSelection();
+  sel->Add(BE::ITrackItemRef(BE::TrackItemFactory::CreateClipTrackItem(video, {}, {}, 0)));
+  betest::Run(BE::IActionExecutorRef(seq), seq->CreateAddTrackItemsAction(sel));
+  BE::IMasterClipRef nested = BE::MasterClipFactory::CreateMasterClip(seq);
+  ASSERT_GT(seq->GetDuration(), 0);
+  EXPECT_EQ(nested->CreateVideoChildClip(0)->GetClip()->GetDuration(0), seq->GetDuration());
+  EXPECT_EQ(nested->GetClip(BE::kMediaType_Audio)->GetDuration(0), seq->GetDuration());
+
+  // A child clip's clip keeps its master clip; a master clip's own clip outlives it with no source.
+  video = {};
+  mc = {};
+  EXPECT_EQ(k->GetDuration(0), Sec(8));
+  BE::IMasterClipRef gone = BE::MasterClipFactory::CreateMasterClip({media(Sec(8), {})});
+  BE::IClipRef own = gone->GetClip(BE::kMediaType_Video);
+  EXPECT_EQ(own->GetDuration(0), Sec(8));
+  gone = {};
+  EXPECT_EQ(own->GetDuration(0), 0);
+}
+
 TEST(Model, BinCannotGoInsideItself) {
   BE::IProjectRef p = BE::GetBackend()->CreateProject(u"P", {});
   BE::IProjectItemRef outer = BE::ProjectItemFactory::CreateBinProjectItem(u"outer");

@@ -375,6 +375,8 @@ IActionRef ClipImpl::CreateChannelMappingAction(TVM::AudioChannelType layout, in
   });
 }
 
+int64_t ClipImpl::GetDuration(int32_t) const { return source ? source->SourceDuration(mediaType, streamIndex) : 0; }
+
 IParameterRef ClipImpl::GetTimeRemappingParameter() const {
   if (!remapParam) {
     ParameterDescription d;
@@ -387,6 +389,11 @@ IParameterRef ClipImpl::GetTimeRemappingParameter() const {
 }
 
 IMasterClipRef ChildClipImpl::GetMasterClip() const { return IMasterClipRef(master.Get()); }
+
+MasterClipImpl::~MasterClipImpl() {
+  for (const auto& [key, clip] : ownClips)
+    if (clip) clip->source = nullptr;  // an own clip may outlive its master clip
+}
 
 IMediaRef MasterClipImpl::GetMasterClipMedia(std::size_t i) const { return i < media.size() ? IMediaRef(media[i].Get()) : IMediaRef(); }
 IMediaRef MasterClipImpl::GetProxyMedia(std::size_t i) const { return i < proxies.size() ? IMediaRef(proxies[i].Get()) : IMediaRef(); }
@@ -411,9 +418,29 @@ int64_t MasterClipImpl::GetContentDuration() const {
   return d;
 }
 
-Ref<ChildClipImpl> MasterClipImpl::MakeChildClip(const qelcore::Guid& mediaType) {
+int64_t MasterClipImpl::SourceDuration(const qelcore::Guid& mediaType, int32_t index) const {
+  if (sequence) return std::max<int64_t>(0, sequence->GetDuration());
+  if (index < 0) return 0;
+  std::size_t first = 0;  // the index of the media's first stream of the type
+  for (const auto& m : media) {
+    const std::size_t count = m->GetStreamCount(mediaType);
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (i < first + count) {
+      if (m->still) return 0;  // a still image has no length of its own
+      const int64_t d = mediaType == kMediaType_Video ? m->video->d.duration : m->audio[i - first]->d.duration;
+      return std::max<int64_t>(0, d);
+    }
+    first += count;
+  }
+  return 0;
+}
+
+Ref<ChildClipImpl> MasterClipImpl::MakeChildClip(const qelcore::Guid& mediaType, int32_t streamIndex) {
   auto clip = VRT::MakeObjectRef<ClipImpl>();
   clip->mediaType = mediaType;
+  clip->heldSource = Ref<MasterClipImpl>(this);
+  clip->source = this;
+  clip->streamIndex = streamIndex;
   clip->out = GetContentDuration();
   clip->channelLayout = GetSourceChannelLayout(mediaType, 0);
   auto child = VRT::MakeObjectRef<ChildClipImpl>();
@@ -422,14 +449,14 @@ Ref<ChildClipImpl> MasterClipImpl::MakeChildClip(const qelcore::Guid& mediaType)
   return child;
 }
 
-IChildClipRef MasterClipImpl::CreateVideoChildClip(int32_t) {
+IChildClipRef MasterClipImpl::CreateVideoChildClip(int32_t streamIndex) {
   if (!HasMediaType(kMediaType_Video)) return {};
-  return IChildClipRef(MakeChildClip(kMediaType_Video).Get());
+  return IChildClipRef(MakeChildClip(kMediaType_Video, streamIndex).Get());
 }
 
-IChildClipRef MasterClipImpl::CreateAudioChildClip(int32_t, int64_t) {
+IChildClipRef MasterClipImpl::CreateAudioChildClip(int32_t streamIndex, int64_t) {
   if (!HasMediaType(kMediaType_Audio)) return {};
-  return IChildClipRef(MakeChildClip(kMediaType_Audio).Get());
+  return IChildClipRef(MakeChildClip(kMediaType_Audio, streamIndex).Get());
 }
 
 IClipRef MasterClipImpl::GetClip(const qelcore::Guid& mediaType, int32_t index) const {
@@ -438,7 +465,8 @@ IClipRef MasterClipImpl::GetClip(const qelcore::Guid& mediaType, int32_t index) 
   if (!HasMediaType(mediaType)) return {};
   auto& slot = ownClips[{isAudio, index}];
   if (!slot) {
-    slot = const_cast<MasterClipImpl*>(this)->MakeChildClip(mediaType)->clip;
+    slot = const_cast<MasterClipImpl*>(this)->MakeChildClip(mediaType, index)->clip;
+    slot->heldSource = nullptr;  // the master clip holds its own clips: they only point back
   }
   return IClipRef(slot.Get());
 }

@@ -363,6 +363,12 @@ public:
   Ref<MarkerCollectionImpl> markers;
   Ref<ComponentChainImpl> chain;
   mutable Ref<ParameterImpl> remapParam;
+  // The master clip whose content the clip plays, and the clip's stream of its media type there.
+  // A child clip's clip holds its master clip; the master clip's own clips, which the master clip
+  // holds, only point at it, and it clears their pointer when it goes.
+  Ref<MasterClipImpl> heldSource;
+  const MasterClipImpl* source = nullptr;
+  int32_t streamIndex = 0;
 
   bool Offers(const VRT::IID& iid) const { return iid != IAudioClip::GetIID() || mediaType == kMediaType_Audio; }
   BE_RESTRICT_INTERFACES(Object)
@@ -371,7 +377,7 @@ public:
   bool IsReversed() const override { return reversed; }
   int64_t GetInPoint(int32_t) const override { return in; }
   int64_t GetOutPoint(int32_t) const override { return out; }
-  int64_t GetDuration(int32_t) const override { return out - in; }
+  int64_t GetDuration(int32_t) const override;
   IActionRef CreateSetInPointAction(int64_t t) override;
   IActionRef CreateSetOutPointAction(int64_t t) override;
   IActionRef CreateSetReverseAction(bool r) override;
@@ -405,6 +411,7 @@ public:
 
 class MasterClipImpl : public VRT::Object<IMasterClip, IActionExecutor> {
 public:
+  ~MasterClipImpl() override;
   std::u16string name;
   std::vector<Ref<MediaImpl>> media, proxies;
   Ref<SequenceImpl> sequence;
@@ -433,7 +440,11 @@ public:
   int64_t GetContentDuration() const override;
   BE_IMPLEMENT_EXECUTOR
   bool HasMediaType(const qelcore::Guid& mediaType) const;
-  Ref<ChildClipImpl> MakeChildClip(const qelcore::Guid& mediaType);
+  /// The length of the whole source of a clip of the media type: the sequence's duration, or that
+  /// of stream `index` of the media type counted over the media in order; 0 for a still and for a
+  /// stream that is not there.
+  int64_t SourceDuration(const qelcore::Guid& mediaType, int32_t index) const;
+  Ref<ChildClipImpl> MakeChildClip(const qelcore::Guid& mediaType, int32_t streamIndex = 0);
 };
 
 // ---- sequences ------------------------------------------------------------

@@ -936,6 +936,8 @@ private:
     child->clip = VRT::MakeObjectRef<ClipImpl>();
     ClipImpl& k = *child->clip;
     k.mediaType = mediaType;
+    k.heldSource = mc;
+    k.source = mc.Get();
     k.out = mc->sequence ? 0 : mc->GetContentDuration();
     IfAttr(n, "in", [&](auto s) { k.in = ParseTime(s); });
     IfAttr(n, "out", [&](auto s) { k.out = ParseTime(s); });

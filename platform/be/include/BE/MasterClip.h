@@ -25,8 +25,8 @@ struct TimeRemapping {
 };
 
 /// A clip: the used part of a master clip's media (or sequence) on a track
-/// item. In, out and duration are in timeline-scaled units (media time is the
-/// value times the speed). Offers IFrameHoldSettings, IMarkerOwner, IAudioClip,
+/// item. In and out are in timeline-scaled units (media time is the value times
+/// the speed). Offers IFrameHoldSettings, IMarkerOwner, IAudioClip,
 /// IComponentOwner (the track item's components).
 struct IClip : VRT::IUnknown {
   VRT_INTERFACE_ID("0B5E8C3A-6F12-4D9B-A7E4-2C81F5D0B963")
@@ -39,7 +39,11 @@ struct IClip : VRT::IUnknown {
   virtual int64_t GetInPoint(int32_t which = 0) const = 0;
   /// Out point in ticks.
   virtual int64_t GetOutPoint(int32_t which = 0) const = 0;
-  /// Out minus in (the clip's length).
+  /// The length in ticks of the clip's whole source, whatever its in and out
+  /// points: for a clip of a sequence, the sequence's duration; otherwise the
+  /// duration of the clip's stream of its media type in the master clip's media.
+  /// 0 when the source has no length: a still image, a media without a duration
+  /// or without such a stream, or a clip whose master clip is gone.
   virtual int64_t GetDuration(int32_t which = 0) const = 0;
   virtual IActionRef CreateSetInPointAction(int64_t ticks) = 0;
   virtual IActionRef CreateSetOutPointAction(int64_t ticks) = 0;
