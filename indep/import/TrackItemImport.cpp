@@ -141,10 +141,13 @@ KVGP_ItemH ProjectImportSession::CreateNestedComposition(KVGP_CompH outer, KVGP_
   const qelmediatypes::FrameRate frameDuration = CheckedFrameDuration(outerComp.GetFrameDuration());
 
   BE::IChildClipRef child = BE::IClipTrackItemRef(item)->GetChildClip();
+  const int64_t outerDuration = std::max<int64_t>(0, outerComp.GetDuration().GetTicks());
   int64_t duration = child->GetClip()->GetDuration(0);
   BE::IMediaRef media = BE::MasterClipUtils::GetMedia(child->GetMasterClip(), 0);
-  if (media && media->IsStill()) duration = std::min(duration, outerComp.GetDuration().GetTicks());
-  duration = std::max<int64_t>(0, duration);
+  if (media && media->IsStill()) duration = std::min(duration, outerDuration);
+  // A source without a length of its own (a still image, a media without a duration) would make
+  // an empty wrapper: it spans the outer composition instead.
+  if (duration <= 0) duration = outerDuration;
 
   const KvComp nested = KvComp::Create(KvItem(mTargetFolder), source.GetName(), BE::FrameRect{0, 0, w, h}, par,
                                        qelmediatypes::TickTime(duration), frameDuration);

@@ -32,7 +32,7 @@ TEST(ClipTiming, Table) {
     c.end = 14 * S;
     c.in = 2 * S;
     c.out = 6 * S;
-    c.dur = 4 * S;
+    c.dur = 20 * S;  // the whole source
     c.speed = speed;
     c.reversed = reversed;
     return c;
@@ -46,8 +46,11 @@ TEST(ClipTiming, Table) {
   ClipTimingInput tailCovered = clip(1.0, false);
   tailCovered.dur = 20 * S;
   tailCovered.tailEnd = tailCovered.end + 10 * F;
-  ClipTimingInput tailUncovered = clip(1.0, false);
-  tailUncovered.tailEnd = tailUncovered.end + 10 * F;
+  ClipTimingInput tailJustCovered = clip(1.0, false);
+  tailJustCovered.dur = 4 * S + 10 * F;
+  tailJustCovered.tailEnd = tailJustCovered.end + 10 * F;
+  ClipTimingInput tailUncovered = tailJustCovered;
+  tailUncovered.dur = 4 * S + 10 * F - 1;
   ClipTimingInput still = clip(1.0, false);
   still.still = true;
   still.offsetX = 3 * S;
@@ -60,15 +63,17 @@ TEST(ClipTiming, Table) {
       {"normal speed", clip(1.0, false), {2 * S, 4 * S, 8 * S, false, 0}},
       {"double speed", clip(2.0, false), {4 * S, 8 * S, 8 * S, true, 500000}},
       {"speed 0.3", clip(0.3, false), {int64_t(std::llround(2.0 * S * 0.3)), int64_t(std::llround(14.0 * S * 0.3)) - int64_t(std::llround(10.0 * S * 0.3)), 8 * S, true, 3333333}},
-      // Reversed: the in point is counted from the clip's out point backwards (dur - out).
-      {"reversed", clip(1.0, true), {-2 * S, 4 * S, 12 * S, true, -1000000}},
-      {"reversed at half speed", clip(0.5, true), {-1 * S, 2 * S, 12 * S, true, -2000000}},
+      // Reversed: the in point is counted back from the source's end ((dur - out) x speed), and the
+      // offset is start - in + dur.
+      {"reversed", clip(1.0, true), {14 * S, 4 * S, 28 * S, true, -1000000}},
+      {"reversed at half speed", clip(0.5, true), {7 * S, 2 * S, 28 * S, true, -2000000}},
       {"head transition covered by the media", head, {15 * F, 4 * S + 10 * F, 10 * S - 25 * F, false, 0}},
       {"head transition longer than the media before the in point", shortHead, {0, 4 * S + 4 * F, 10 * S - 4 * F, false, 0}},
       {"tail transition covered", tailCovered, {2 * S, 4 * S + 10 * F, 8 * S, false, 0}},
+      {"tail transition just covered", tailJustCovered, {2 * S, 4 * S + 10 * F, 8 * S, false, 0}},
       {"tail transition not covered", tailUncovered, {2 * S, 4 * S, 8 * S, false, 0}},
       {"still", still, {13 * S, 4 * S, -3 * S, false, 0}},
-      {"reversed still", stillReversed, {13 * S, 4 * S, 1 * S, true, -1000000}},
+      {"reversed still", stillReversed, {13 * S, 4 * S, 17 * S, true, -1000000}},
       {"master clip offset", withOffset, {3 * S, 4 * S, 7 * S, false, 0}},
       {"speed 0 plays at normal speed", clip(0.0, false), {2 * S, 4 * S, 8 * S, false, 0}},
       {"negative speed plays at normal speed", clip(-2.0, false), {2 * S, 4 * S, 8 * S, false, 0}},

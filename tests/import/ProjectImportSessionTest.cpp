@@ -145,9 +145,11 @@ protected:
     double in, duration, offset;
     int32_t stretchNum;
   };
-  Placed Time(std::size_t itemIndex) {
+  /// Item itemIndex of the first video track of sequence "Edit" of the project at file (the road
+  /// fixture when empty), timed onto a solid.
+  Placed Time(std::size_t itemIndex, const std::string& file = {}) {
     BE::IProjectRef project;
-    EXPECT_EQ(BE::GetBackend()->LoadProject(qelcore::utility::UTF8ToUTF16(path), {}, project), 0);
+    EXPECT_EQ(BE::GetBackend()->LoadProject(qelcore::utility::UTF8ToUTF16(file.empty() ? path : file), {}, project), 0);
     BE::ISequenceRef edit;
     BE::ForEachProjectItem(project->GetRootItem(), [&](const BE::IProjectItemRef& item) {
       if (BE::IClipProjectItemRef clip{item})
@@ -191,11 +193,55 @@ TEST_F(ClipTimingOfGraphicLayers, NormalSpeedKeepsTheOffsetOfTheTiming) {
 }
 
 TEST_F(ClipTimingOfGraphicLayers, AReversedClipIsPlacedFromItsStart) {
-  const Placed p = Time(1);  // 4 s to 8 s, reversed at half speed, in point -1 s of layer time
+  // 4 s to 8 s, in 2 s, out 4 s, reversed at half speed, of a 20 s source: the in point is
+  // counted back from the source's end, (20 s - 4 s) x 0.5 = 8 s of layer time.
+  const Placed p = Time(1);
   EXPECT_EQ(p.stretchNum, -2000000);
-  EXPECT_DOUBLE_EQ(p.in, -1.0);
+  EXPECT_DOUBLE_EQ(p.in, 8.0);
   EXPECT_DOUBLE_EQ(p.duration, 2.0);
-  EXPECT_DOUBLE_EQ(p.offset, -1.0 / 0.5 + 4.0 + 2.0 / 0.5);
+  EXPECT_DOUBLE_EQ(p.offset, 8.0 / 0.5 + 4.0 + 2.0 / 0.5);
+}
+
+// A clip from 0 s to 4 s of a source of some length, with a cross dissolve from 3.6 s to 4.4 s
+// after it (ten frames past the clip's end at 25 fps) or none. An unstretched layer keeps 1/1.
+TEST_F(ClipTimingOfGraphicLayers, TheSourcesLengthDecidesTailTransitionsAndReversedInPoints) {
+  struct Row {
+    const char* what;
+    const char* source;
+    bool reversed, tail;
+    const char *in, *out;
+    Placed expected;
+  };
+  const Row rows[] = {
+      {"a tail transition covered by the source lengthens the layer", "10s", false, true, "0s", "4s", {0.0, 4.4, 0.0, 1}},
+      {"a source that just covers it", "4.4s", false, true, "0s", "4s", {0.0, 4.4, 0.0, 1}},
+      {"a source one frame short of it", "4.36s", false, true, "0s", "4s", {0.0, 4.0, 0.0, 1}},
+      {"a source as long as the clip", "4s", false, true, "0s", "4s", {0.0, 4.0, 0.0, 1}},
+      // Reversed: in point (source - out), offset in + start + duration (speed 1).
+      {"reversed, counted back from the source's end", "10s", true, false, "1s", "5s", {5.0, 4.0, 9.0, -1000000}},
+      {"reversed under a covered tail transition", "10s", true, true, "0s", "4s", {6.0, 4.4, 10.4, -1000000}},
+      {"reversed over the whole source", "4s", true, false, "0s", "4s", {0.0, 4.0, 4.0, -1000000}},
+  };
+  const std::string file = ::testing::TempDir() + "session_tail_" + std::to_string(::getpid()) + ".tdproj";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::ofstream(file, std::ios::trunc)
+        << "<tdproj version=\"1\" name=\"T\">"
+        << "<media id=\"m\" path=\"/m.mov\"><video frame=\"0 0 1920 1080\" frameRate=\"10160640000\" duration=\""
+        << r.source << "\" par=\"1:1\"/></media>"
+        << "<masterclip id=\"c\" media=\"m\"/><masterclip id=\"e\" sequence=\"edit\"/>"
+        << "<sequence id=\"edit\" name=\"Edit\"><video frameRate=\"10160640000\" frame=\"0 0 1920 1080\" par=\"1:1\"><track>"
+        << "<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"" << r.in << "\" out=\"" << r.out << "\""
+        << (r.reversed ? " reverse=\"true\"" : "") << "/>"
+        << (r.tail ? "<transition match=\"AE.ADBE Cross Dissolve New\" name=\"Cross Dissolve\" start=\"3.6s\" end=\"4.4s\"/>" : "")
+        << "</track></video></sequence><root><item masterclip=\"e\"/></root></tdproj>";
+    const Placed p = Time(0, file);
+    EXPECT_DOUBLE_EQ(p.in, r.expected.in);
+    EXPECT_DOUBLE_EQ(p.duration, r.expected.duration);
+    EXPECT_DOUBLE_EQ(p.offset, r.expected.offset);
+    EXPECT_EQ(p.stretchNum, r.expected.stretchNum);
+  }
+  std::remove(file.c_str());
 }
 
 }  // namespace
