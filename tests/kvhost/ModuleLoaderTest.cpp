@@ -12,12 +12,13 @@ namespace {
 // A minimal ELF64 file with a section-name table and one named section.
 std::vector<uint8_t> MakeElf(const std::string& sectionName, const std::vector<uint8_t>& content) {
   const std::string names = std::string("\0.shstrtab\0", 11) + sectionName + '\0';
-  std::vector<uint8_t> file(sizeof(Elf64_Ehdr));
-  const uint64_t namesOffset = file.size();
-  file.insert(file.end(), names.begin(), names.end());
-  const uint64_t contentOffset = file.size();
-  file.insert(file.end(), content.begin(), content.end());
-  const uint64_t shoff = file.size();
+  // Laid out once and filled in place: header, section names, content, section headers.
+  const uint64_t namesOffset = sizeof(Elf64_Ehdr);
+  const uint64_t contentOffset = namesOffset + names.size();
+  const uint64_t shoff = contentOffset + content.size();
+  std::vector<uint8_t> file(shoff + 3 * sizeof(Elf64_Shdr));
+  std::memcpy(file.data() + namesOffset, names.data(), names.size());
+  if (!content.empty()) std::memcpy(file.data() + contentOffset, content.data(), content.size());
   Elf64_Shdr sh[3] = {};
   sh[1].sh_name = 1;
   sh[1].sh_type = SHT_STRTAB;
@@ -27,7 +28,6 @@ std::vector<uint8_t> MakeElf(const std::string& sectionName, const std::vector<u
   sh[2].sh_type = SHT_PROGBITS;
   sh[2].sh_offset = contentOffset;
   sh[2].sh_size = content.size();
-  file.resize(file.size() + sizeof sh);
   std::memcpy(file.data() + shoff, sh, sizeof sh);
   Elf64_Ehdr eh = {};
   std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
