@@ -140,7 +140,9 @@ int RunImport(const GlobalOptions& options, const ImportOptions& o) {
 
   const bool scripted = o.sequence >= 0 || o.noAudio || o.cancel;
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+  InfoPanelPrinter panel(std::cerr, isatty(STDERR_FILENO));
   qelui::SetModalDriver([&](qelui::UI_Dialog& dialog) -> int32_t {
+    panel.Finish();  // the dialog starts on a line of its own
     if (scripted) return AnswerFromOptions(dialog, o, std::cerr);
     if (terminal) return AnswerOnTerminal(dialog);
     return qelui::UI_Dialog::kResultOK;  // the dialog's defaults
@@ -153,7 +155,6 @@ int RunImport(const GlobalOptions& options, const ImportOptions& o) {
   }
   if (!qelcore::File::Exists(qelcore::utility::UTF8ToUTF16(o.file)))
     std::cerr << "kvhost: " << o.file << ": no such file (the open dialog answers it all the same)\n";
-  InfoPanelPrinter panel(std::cerr, isatty(STDERR_FILENO));
   host.Shell().onInfoText = [&panel](const std::string& line) { panel.Line(line); };
   const auto [err, handled] = host.RunCommand(command);
   host.Shell().onInfoText = nullptr;
