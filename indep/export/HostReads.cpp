@@ -16,6 +16,10 @@
 namespace Tandrel::HostReads {
 namespace {
 
+// Host marker flags are named by their mask: flag 1 is bit 0 of a marker's
+// flags, the bit a cue point carries (the importer sets the same flag).
+constexpr int32_t kMarkerFlagCuePoint = 1;
+
 // Takes a memory handle holding UTF-16 text, copies the text and frees the handle.
 std::u16string TakeUTF16(const SuiteRegistry& r, KVGP_MemHandle handle) {
   if (!handle) return std::u16string();
@@ -335,7 +339,7 @@ MarkerKeyframe ReadMarkerKeyframe(const SuiteRegistry& r, KVGP_StreamH stream, i
   if (!markers || !marker) return out;
   Marker& m = out.marker;
   KVGP_Boolean flag = 0;
-  Check(markers->GetMarkerFlag(marker, 0, &flag));
+  Check(markers->GetMarkerFlag(marker, kMarkerFlagCuePoint, &flag));
   m.cueFlag = flag != 0;
   Check(markers->GetMarkerDuration(marker, &m.duration));
   const auto text = [&](int32_t kind) {

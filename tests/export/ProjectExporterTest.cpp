@@ -263,7 +263,7 @@ TEST_F(ProjectExporterTest, MarkersOfLayersAndCompositions) {
       R"({"id": 10, "name": "L", "source": 1, "flags": 3, "inPoint": [1, 1], "duration": [4, 1], "offset": [0, 1],
           "markers": [{"time": [0, 1], "value": {"comment": "before the start"}},
                       {"time": [2, 1], "value": {"comment": "cue", "chapter": "Named", "cuePointName": "go",
-                                                 "duration": [1, 2], "flags": [0],
+                                                 "duration": [1, 2], "flags": [1],
                                                  "cuePoints": [["b", "2"], ["a", "1"]]}},
                       {"time": [3, 1], "value": {"comment": "", "url": "https://example.org/", "frameTarget": "_top"}}]})"));
   ExportAs();
@@ -290,6 +290,28 @@ TEST_F(ProjectExporterTest, MarkersOfLayersAndCompositions) {
     EXPECT_TRUE(markers[2]->IsWebLinkEnabled());
   }
   EXPECT_NE(ClipOf(video[0]).Get(), ClipOf(audio[0]).Get());
+}
+
+// The cue point's flag is the host marker's flag 1 (bit 0 of its flags), the
+// one the importer sets; no other host flag turns it on.
+TEST_F(ProjectExporterTest, CuePointFlagComesFromHostMarkerFlagOne) {
+  const struct {
+    const char* hostFlags;
+    bool cueFlag;
+  } cases[] = {{"[1]", true}, {"[]", false}, {"[0]", false}, {"[0, 1, 2]", true}, {"[2, 3]", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hostFlags);
+    Load(HostProject(std::string(R"({"id": 10, "name": "L", "source": 1, "flags": 1, "inPoint": [0, 1],
+          "duration": [4, 1], "offset": [0, 1],
+          "markers": [{"time": [1, 1], "value": {"comment": "", "cuePointName": "go", "flags": )") +
+                     c.hostFlags + "}}]}"));
+    ExportAs();
+    const auto video = Items(BE::kMediaType_Video);
+    ASSERT_EQ(video.size(), 1u);
+    const auto markers = VRT::InterfaceRef<BE::IMarkerOwner>(ClipOf(video[0]))->GetMarkers()->GetMarkers();
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(VRT::InterfaceRef<BE::ICuePoint>(markers[0])->GetCuePointData().flag, c.cueFlag);
+  }
 }
 
 TEST_F(ProjectExporterTest, MarkersBeforeZeroAreLeftOut) {
