@@ -292,6 +292,36 @@ TEST_F(ProjectExporterTest, MarkersOfLayersAndCompositions) {
   EXPECT_NE(ClipOf(video[0]).Get(), ClipOf(audio[0]).Get());
 }
 
+// A layer's switches: which track items are made, and the off switch that a
+// sound item carries as its disabled state. A switch that is off over footage
+// with a picture drops that part's item (or, with the sound off too, leaves the
+// picture item, which is always made enabled); only over footage of sound
+// alone is the sound item made, disabled.
+TEST_F(ProjectExporterTest, LayerSwitchesGiveTrackItemsAndTheSoundItemsDisabledState) {
+  const std::string soundOnly = R"(, {"id": 3, "type": "footage", "name": "music.wav", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/f/music.wav", "width": 0, "height": 0, "duration": [20, 1],
+                 "hasVideo": false, "hasAudio": true, "sound": {"sampleRate": 48000.0, "bytesPerSample": 2, "channels": 2}}})";
+  const struct {
+    int source, flags;
+    int videoItems, audioItems;
+    bool audioDisabled;
+  } cases[] = {{1, 3, 1, 1, false}, {1, 1, 1, 0, false}, {1, 2, 0, 1, false}, {1, 0, 1, 0, false},
+               {3, 2, 0, 1, false}, {3, 0, 0, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("source " + std::to_string(c.source) + ", flags " + std::to_string(c.flags));
+    Load(HostProject(R"({"id": 10, "name": "L", "source": )" + std::to_string(c.source) + R"(, "flags": )" +
+                         std::to_string(c.flags) + R"(, "inPoint": [0, 1], "duration": [4, 1], "offset": [0, 1]})",
+                     soundOnly));
+    ExportAs();
+    const auto video = Items(BE::kMediaType_Video);
+    const auto audio = Items(BE::kMediaType_Audio);
+    ASSERT_EQ(static_cast<int>(video.size()), c.videoItems);
+    ASSERT_EQ(static_cast<int>(audio.size()), c.audioItems);
+    for (const auto& item : video) EXPECT_FALSE(BE::IClipTrackItemRef(item)->IsDisabled());
+    for (const auto& item : audio) EXPECT_EQ(BE::IClipTrackItemRef(item)->IsDisabled(), c.audioDisabled);
+  }
+}
+
 // The cue point's flag is the host marker's flag 1 (bit 0 of its flags), the
 // one the importer sets; no other host flag turns it on.
 TEST_F(ProjectExporterTest, CuePointFlagComesFromHostMarkerFlagOne) {
