@@ -7,6 +7,7 @@
 #include "host/KvFootage.h"
 #include "host/KvItem.h"
 #include "host/SuiteRegistry.h"
+#include "import/BinWalk.h"
 #include "import/FootageRules.h"
 #include "import/HostTime.h"
 #include "import/ProjectImportSession.h"
@@ -23,33 +24,12 @@ constexpr KVGP_FourCC kFileTypeR3D = 0x52334420;
 }  // namespace
 
 void ProjectImportSession::ImportFootage(KVGP_ItemH hostFolder, const BE::IProjectItemRef& binItem) {
-  struct Level {
-    BE::IBinRef bin;
-    KVGP_ItemH folder;
-    std::size_t next;
-  };
-  BE::IBinRef top(binItem);
-  if (!top) throw VRT::NullInterfaceException();
-  std::vector<Level> stack{{top, hostFolder, 0}};
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next >= level.bin->GetItemCount()) {
-      stack.pop_back();
-      continue;
-    }
-    BE::IProjectItemRef item = level.bin->GetItem(level.next++);
-    if (!item) continue;
-    const KVGP_ItemH folder = level.folder;
-    const int32_t type = item->GetType();
-    if (type == BE::kProjectItemType_Clip) {
-      ClassifyBinClip(folder, item);
-    } else if (type == BE::kProjectItemType_Bin) {
-      BE::IBinRef bin(item);
-      if (!bin) throw VRT::NullInterfaceException();
-      if (stack.size() >= static_cast<std::size_t>(kMaxBinDepth)) throw kErrorProjectNotLoaded;
-      stack.push_back({bin, KvItem::CreateFolder(KvItem(folder), bin->GetName()).GetHandle(), 0});
-    }
-  }
+  WalkBins(
+      binItem, hostFolder,
+      [this](KVGP_ItemH folder, const BE::IProjectItemRef& item) { ClassifyBinClip(folder, item); },
+      [](KVGP_ItemH folder, const BE::IBinRef& bin) {
+        return KvItem::CreateFolder(KvItem(folder), bin->GetName()).GetHandle();
+      });
 }
 
 void ProjectImportSession::ClassifyBinClip(KVGP_ItemH hostFolder, const BE::IProjectItemRef& item) {

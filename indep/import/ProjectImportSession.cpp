@@ -5,6 +5,7 @@
 #include "host/KvItem.h"
 #include "host/KvQuietErrorsScope.h"
 #include "host/SuiteRegistry.h"
+#include "import/BinWalk.h"
 #include "import/ImportTexts.h"
 #include "import/InfoPanel.h"
 #include "import/LoadProgress.h"
@@ -89,38 +90,13 @@ void ProjectImportSession::LoadProject(const std::u16string& file) {
 }
 
 void ProjectImportSession::CollectSequences(const BE::IProjectItemRef& binItem) {
-  // Depth first with an explicit stack; the depth is bounded, so a malformed
-  // tree cannot run the walk away.
-  struct Level {
-    BE::IBinRef bin;
-    std::size_t next;
-  };
-  std::vector<Level> stack;
-  BE::IBinRef top(binItem);
-  if (!top) throw VRT::NullInterfaceException();
-  stack.push_back({top, 0});
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next >= level.bin->GetItemCount()) {
-      stack.pop_back();
-      continue;
-    }
-    BE::IProjectItemRef item = level.bin->GetItem(level.next++);
-    if (!item) continue;
-    const int32_t type = item->GetType();
-    if (type == BE::kProjectItemType_Clip) {
-      BE::IClipProjectItemRef clipItem(item);
-      if (!clipItem) continue;
-      BE::IMasterClipRef masterClip = clipItem->GetMasterClip();
-      if (BE::MasterClipUtils::GetContentType(masterClip) != BE::kContentType_Sequence) continue;
-      if (BE::ISequenceRef sequence = BE::MasterClipUtils::GetSequence(masterClip)) mSequences.push_back(sequence);
-    } else if (type == BE::kProjectItemType_Bin) {
-      BE::IBinRef bin(item);
-      if (!bin) throw VRT::NullInterfaceException();
-      if (stack.size() >= static_cast<std::size_t>(kMaxBinDepth)) throw kErrorProjectNotLoaded;
-      stack.push_back({bin, 0});
-    }
-  }
+  WalkBins(binItem, [this](const BE::IProjectItemRef& item) {
+    BE::IClipProjectItemRef clipItem(item);
+    if (!clipItem) return;
+    BE::IMasterClipRef masterClip = clipItem->GetMasterClip();
+    if (BE::MasterClipUtils::GetContentType(masterClip) != BE::kContentType_Sequence) return;
+    if (BE::ISequenceRef sequence = BE::MasterClipUtils::GetSequence(masterClip)) mSequences.push_back(sequence);
+  });
 }
 
 }  // namespace Tandrel

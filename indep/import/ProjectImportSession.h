@@ -157,8 +157,6 @@ private:
   std::map<const void*, std::map<uint32_t, std::vector<BE::ITrackItemRef>>> mLinkGroups;  // sequence -> link groups
 };
 
-/// The deepest bin nesting the importer walks.
-inline constexpr int kMaxBinDepth = 64;
 /// The deepest sequence nesting the importer follows.
 inline constexpr int kMaxSequenceDepth = 64;
 
