@@ -7,6 +7,7 @@
 
 #include "qelcore/Guid.h"
 #include "qelcore/ImmutableString.h"
+#include "qelmediatypes/TickTime.h"
 
 namespace Constants {
 
@@ -92,8 +93,8 @@ inline constexpr const char* kDialogID_ScriptResourceType = "txt";
 extern const qelcore::ImmutableString kDialogStationName;  // "ml.xjportsupport.sdkdialogsuite"
 
 // ---- ticks ----
-inline constexpr int64_t kTicksPerSecond = 254016000000;
+inline constexpr int64_t kTicksPerSecond = qelmediatypes::kTicksPerSecond;
 /// Twelve hours, computed as a double and truncated.
-inline constexpr int64_t kTwelveHoursInTicks = static_cast<int64_t>(254016000000.0 * 43200.0);
+inline constexpr int64_t kTwelveHoursInTicks = static_cast<int64_t>(static_cast<double>(kTicksPerSecond) * 43200.0);
 
 }  // namespace Constants

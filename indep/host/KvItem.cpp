@@ -1,7 +1,5 @@
 #include "host/KvItem.h"
 
-#include <cmath>
-
 #include "BE/Types.h"
 #include "host/KvComp.h"
 #include "host/KvFootage.h"
@@ -10,7 +8,6 @@
 #include "host/KvQuietErrorsScope.h"
 #include "host/SuiteRegistry.h"
 #include "host/TimeConversion.h"
-#include "kvinternal/T_Time.h"
 #include "kvinternal/U_Strings.h"
 
 using qelmediatypes::FrameRate;
@@ -166,17 +163,7 @@ FrameRate KvItem::GetFrameDuration(const qelcore::Guid& mediaType, FrameRate def
     const KvFootage footage = GetMainFootage();
     if (!footage.IsNull() && footage.GetSignature() != KVGP_FOOTAGE_SIGNATURE_SOLID) {
       if (mediaType == BE::kMediaType_Audio) {
-        const double rate = GetSoundFormat().sample_rate;
-        // A rate that is negative, not finite, or so low or high that one
-        // sample has no whole number of ticks in 64 bits has no duration.
-        if (!std::isfinite(rate) || rate < 0.0) throw static_cast<HostErrorCode>(T_Err_BAD_VALUE);
-        if (rate == 0.0) {
-          result = qelmediatypes::kFrameRate_Zero;
-        } else {
-          const double ticks = std::trunc(254016000000.0 / rate);
-          if (!(ticks >= 1.0) || ticks >= 9223372036854775807.0) throw static_cast<HostErrorCode>(T_Err_BAD_VALUE);
-          result = FrameRate(static_cast<int64_t>(ticks));
-        }
+        result = RateToTickDuration(GetSoundFormat().sample_rate);
       } else {
         result = HostFrameRateToTickDuration(GetFootageInterpretation().conform_fps);
       }

@@ -8,7 +8,7 @@
 #include "kvinternal/TimeUtils.h"
 
 namespace {
-constexpr double kTicksPerSecond = 254016000000.0;
+constexpr double kTicksPerSecond = static_cast<double>(qelmediatypes::kTicksPerSecond);
 constexpr int32_t kNTSC = 1964114;
 constexpr int32_t kNTSCHD = 3928228;
 constexpr int32_t k23976 = 1571291;
@@ -55,7 +55,7 @@ KVGP_Time TickTimeToHostTime(FrameRate d, TickTime t) {
 }
 
 FrameRate HostFrameRateToTickDuration(double fps) {
-  if (!std::isfinite(fps) || fps < 0.0) throw static_cast<HostErrorCode>(T_Err_BAD_VALUE);
+  // A negative or non-finite rate snaps to none of the named rates and is refused below.
   const double r = Fixed16(fps);
   if (std::fabs(r - kNTSC) < 2.0)
     fps = TicksToFrameRate(qelmediatypes::kFrameRate_VideoNTSC);
@@ -63,9 +63,14 @@ FrameRate HostFrameRateToTickDuration(double fps) {
     fps = TicksToFrameRate(qelmediatypes::kFrameRate_VideoNTSC_HD);
   else if (std::fabs(r - k23976) < 2.0)
     fps = TicksToFrameRate(qelmediatypes::kFrameRate_23976);
-  if (fps == 0.0) return qelmediatypes::kFrameRate_Zero;
-  const double ticks = std::trunc(kTicksPerSecond / fps);
-  // A rate so high that a frame has no whole tick, or so low that it has more than 64 bits of them.
+  return RateToTickDuration(fps);
+}
+
+FrameRate RateToTickDuration(double perSecond) {
+  if (!std::isfinite(perSecond) || perSecond < 0.0) throw static_cast<HostErrorCode>(T_Err_BAD_VALUE);
+  if (perSecond == 0.0) return qelmediatypes::kFrameRate_Zero;
+  const double ticks = std::trunc(kTicksPerSecond / perSecond);
+  // A rate so high that a period has no whole tick, or so low that it has more than 64 bits of them.
   if (!(ticks >= 1.0) || ticks >= 9223372036854775807.0) throw static_cast<HostErrorCode>(T_Err_BAD_VALUE);
   return FrameRate(static_cast<int64_t>(ticks));
 }

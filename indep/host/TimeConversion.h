@@ -24,6 +24,12 @@ double TicksToFrameRate(FrameRate d);
 /// a negative or non-finite rate, or one whose frame duration has no ticks.
 FrameRate HostFrameRateToTickDuration(double fps);
 
+/// The duration of one period of a rate per second (a frame of a frame rate,
+/// a sample of a sample rate), truncated to whole ticks; 0.0 gives no
+/// duration. Throws T_Err_BAD_VALUE for a negative or non-finite rate, or one
+/// whose period has no whole tick or more than 64 bits of them.
+FrameRate RateToTickDuration(double perSecond);
+
 /// The 16.16 fixed-point value of a rate, rounded half away from zero. Throws
 /// T_Err_BAD_VALUE for a rate that is not finite or does not fit 32 bits.
 int32_t FrameRateToFixed16(double fps);

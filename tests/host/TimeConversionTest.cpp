@@ -114,6 +114,15 @@ TEST(HostFrameRateToTickDuration, RefusesRatesWithoutAFrameDuration) {
     EXPECT_EQ(ThrownCode([fps] { HostFrameRateToTickDuration(fps); }), T_Err_BAD_VALUE) << fps;
 }
 
+TEST(RateToTickDuration, TruncatesThePeriodWithoutSnappingAndRefusesWhatHasNone) {
+  EXPECT_EQ(RateToTickDuration(48000.0), FrameRate(5292000));
+  EXPECT_EQ(RateToTickDuration(29.97).GetTicksPerFrame(), static_cast<int64_t>(std::trunc(254016000000.0 / 29.97)));
+  EXPECT_NE(RateToTickDuration(29.97), kFrameRate_VideoNTSC);
+  EXPECT_EQ(RateToTickDuration(0.0), kFrameRate_Zero);
+  for (double rate : {-1.0, std::nan(""), std::numeric_limits<double>::infinity(), 1.0e-12, 1.0e13})
+    EXPECT_EQ(ThrownCode([rate] { RateToTickDuration(rate); }), T_Err_BAD_VALUE) << rate;
+}
+
 TEST(HostTimeToTicks, RoundsToTheNearestFrame) {
   const FrameRate d(8467200000);  // 30 fps
   EXPECT_EQ(HostTimeToTicks(d, KVGP_Time{3, 2}).GetTicks(), 8467200000LL * 45);
