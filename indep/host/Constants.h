@@ -1,7 +1,8 @@
 #pragma once
 // The program's constants: effect match names, property and marker keys, the
 // exchange name, identifiers, file extensions, dialog identifiers, the dialog
-// station and tick constants. Made once when the module loads, never changed.
+// station, host codes without a name and tick constants. Made once when the
+// module loads, never changed.
 #include <cstdint>
 #include <string>
 
@@ -91,6 +92,10 @@ inline constexpr const char* kDialogID_ScriptResourceType = "txt";
 // ---- messaging ----
 /// The station the dialog dispatcher listens on.
 extern const qelcore::ImmutableString kDialogStationName;  // "ml.xjportsupport.sdkdialogsuite"
+
+// ---- host codes the suites' headers give no name ----
+/// The marker flag of a cue point (the Marker Suite's GetMarkerFlag and SetMarkerFlag).
+inline constexpr int32_t kMarkerFlagCuePoint = 1;
 
 // ---- ticks ----
 inline constexpr int64_t kTicksPerSecond = qelmediatypes::kTicksPerSecond;

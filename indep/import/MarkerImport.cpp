@@ -73,7 +73,7 @@ void ProjectImportSession::ImportMarker(const KvStream& stream, const BE::ISeque
   if (cue) {
     if (VRT::InterfaceRef<BE::ICuePoint> cuePoint{marker}) {
       const BE::CuePointData data = cuePoint->GetCuePointData();
-      host.SetFlag(1, data.flag);
+      host.SetFlag(Constants::kMarkerFlagCuePoint, data.flag);
       int32_t index = 0;
       for (const auto& [key, value] : data.params) host.AddCuePointParam(index++, key, value);
     }

@@ -10,13 +10,12 @@
 #include "import/InfoPanel.h"
 #include "import/ProjectImportSession.h"
 #include "kvinternal/U_Strings.h"
+#include "qelmediatypes/TimeDisplay.h"
 
 namespace Tandrel {
 namespace {
 
-// Drop-frame time display codes of a sequence.
-constexpr uint32_t kTimeDisplayDropFrame = 102;
-constexpr uint32_t kTimeDisplayDropFrame60 = 107;
+// What a sequence without a time display format reads as: no drop-frame display.
 constexpr uint32_t kTimeDisplayAbsent = 999;
 
 qelmediatypes::FrameRate VideoFrameRate(const BE::ISequenceRef& sequence) {
@@ -51,7 +50,8 @@ KVGP_ItemH ProjectImportSession::ImportSequenceAsComposition(KVGP_ItemH hostFold
   if (BE::IPropertySetRef properties{sequence}) {
     const uint32_t format =
         BE::GetUInt32Property(properties, Constants::kKey_VideoTimeDisplayFormat, kTimeDisplayAbsent);
-    comp.SetDisplayDropFrame(format == kTimeDisplayDropFrame || format == kTimeDisplayDropFrame60);
+    comp.SetDisplayDropFrame(format == qelmediatypes::kTimeDisplay_2997DropTimecode ||
+                             format == qelmediatypes::kTimeDisplay_5994DropTimecode);
     const int64_t zeroPoint = BE::GetInt64Property(properties, Constants::kKey_ZeroPoint, 0);
     comp.SetDisplayStartTime(qelmediatypes::TickTime(zeroPoint), frameDuration);
   }
