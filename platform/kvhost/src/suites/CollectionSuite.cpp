@@ -1,15 +1,11 @@
 // "KVGP Collection Suite" 2: collections of layers, masks, effects, streams,
 // keyframes and vertices that plug-ins make and dispose.
-#include "model/SuiteSupport.h"
+#include "model/HandleLookups.h"
 
 namespace {
 using namespace kvhost::model;
 
 constexpr std::size_t kMaxEntries = 1 << 24;
-
-#define COLLECTION_OR_REFUSE(proc, h, var)                              \
-  std::vector<KVGP_CollectionItem>* var = LiveHandles().FindCollection(h); \
-  if (!var) KVHOST_REFUSE(proc, KVGP_Err_BAD_HANDLE)
 
 KVGP_Err NewCollection(KVGP_PluginID, KVGP_CollectionH* collectionP) {
   KVHOST_ENTER("Collection.NewCollection");

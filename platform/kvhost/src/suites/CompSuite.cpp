@@ -2,8 +2,8 @@
 // selections and markers; solid, text and shape layers made in them.
 #include <cmath>
 
+#include "model/HandleLookups.h"
 #include "model/MediaDefaults.h"
-#include "model/SuiteSupport.h"
 
 namespace {
 using namespace kvhost::model;
@@ -25,8 +25,7 @@ bool ValidRate(double fps) { return std::isfinite(fps) && fps > 0.0 && fps <= 99
 KVGP_Err GetCompFromItem(KVGP_ItemH item, KVGP_CompH* compP) {
   KVHOST_ENTER("Comp.GetCompFromItem");
   if (!compP) KVHOST_REFUSE("Comp.GetCompFromItem", KVGP_Err_BAD_PARAMETER);
-  Item* it = ItemOf(item);
-  if (!it) KVHOST_REFUSE("Comp.GetCompFromItem", KVGP_Err_BAD_HANDLE);
+  ITEM_OR_REFUSE("Comp.GetCompFromItem", item, it);
   *compP = it->comp ? CompHandle(it->id) : nullptr;
   return KVGP_Err_NONE;
 }
@@ -232,8 +231,7 @@ KVGP_Err GetNewCollectionFromCompSelection(KVGP_PluginID, KVGP_CompH comp, KVGP_
 KVGP_Err SetSelection(KVGP_CompH comp, KVGP_CollectionH collection) {
   KVHOST_ENTER("Comp.SetSelection");
   COMP_OR_REFUSE("Comp.SetSelection", comp, c);
-  auto* items = LiveHandles().FindCollection(collection);
-  if (!items) KVHOST_REFUSE("Comp.SetSelection", KVGP_Err_BAD_HANDLE);
+  COLLECTION_OR_REFUSE("Comp.SetSelection", collection, items);
   Project& p = *Current();
   for (int32_t id : c.layers) p.FindLayer(id)->selected = false;
   for (const KVGP_CollectionItem& entry : *items) {

@@ -1,20 +1,14 @@
 // "KVGP Effect Suite" 4: the installed-effect catalogue and the effects
 // applied to layers, with their parameter definitions, flags and masks.
-#include "model/SuiteSupport.h"
+#include "model/HandleLookups.h"
 
 namespace {
 using namespace kvhost::model;
 
-#define EFFECT_OR_REFUSE(proc, h, var)                      \
-  Layer* var##Layer = nullptr;                              \
-  EffectInstance* var = LiveHandles().ResolveEffect(h, &var##Layer); \
-  if (!var) KVHOST_REFUSE(proc, KVGP_Err_BAD_HANDLE)
-
 KVGP_Err GetLayerNumEffects(KVGP_LayerH layer, int32_t* numP) {
   KVHOST_ENTER("Effect.GetLayerNumEffects");
   if (!numP) KVHOST_REFUSE("Effect.GetLayerNumEffects", KVGP_Err_BAD_PARAMETER);
-  Layer* l = LayerOf(layer);
-  if (!l) KVHOST_REFUSE("Effect.GetLayerNumEffects", KVGP_Err_BAD_HANDLE);
+  LAYER_OR_REFUSE("Effect.GetLayerNumEffects", layer, l);
   *numP = static_cast<int32_t>(l->effects.size());
   return KVGP_Err_NONE;
 }
@@ -23,8 +17,7 @@ KVGP_Err GetLayerEffectByIndex(KVGP_PluginID, KVGP_LayerH layer, int32_t index, 
   KVHOST_ENTER("Effect.GetLayerEffectByIndex");
   if (!effectP) KVHOST_REFUSE("Effect.GetLayerEffectByIndex", KVGP_Err_BAD_PARAMETER);
   *effectP = nullptr;
-  Layer* l = LayerOf(layer);
-  if (!l) KVHOST_REFUSE("Effect.GetLayerEffectByIndex", KVGP_Err_BAD_HANDLE);
+  LAYER_OR_REFUSE("Effect.GetLayerEffectByIndex", layer, l);
   if (index < 0 || static_cast<std::size_t>(index) >= l->effects.size())
     KVHOST_REFUSE("Effect.GetLayerEffectByIndex", KVGP_Err_BAD_PARAMETER);
   *effectP = LiveHandles().NewEffect(EffectRef{l->id, l->effects[static_cast<std::size_t>(index)].id});
@@ -88,8 +81,7 @@ KVGP_Err ApplyEffect(KVGP_PluginID, KVGP_LayerH layer, KVGP_InstalledEffectKey k
   KVHOST_ENTER("Effect.ApplyEffect");
   if (!effectP) KVHOST_REFUSE("Effect.ApplyEffect", KVGP_Err_BAD_PARAMETER);
   *effectP = nullptr;
-  Layer* l = LayerOf(layer);
-  if (!l) KVHOST_REFUSE("Effect.ApplyEffect", KVGP_Err_BAD_HANDLE);
+  LAYER_OR_REFUSE("Effect.ApplyEffect", layer, l);
   const InstalledEffect* installed = FindInstalledEffectByKey(key);
   if (!installed) KVHOST_REFUSE("Effect.ApplyEffect", KVGP_Err_NOT_FOUND);
   EffectInstance e;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "kvhost/ProjectModel.h"
+#include "model/HandleLookups.h"
 #include "model/MediaDefaults.h"
-#include "model/SuiteSupport.h"
 #include "qelcore/File.h"
 
 namespace {
@@ -21,8 +21,7 @@ KVGP_Err GetMainFootageFromItem(KVGP_ItemH item, KVGP_FootageH* footageP) {
   KVHOST_ENTER("Footage.GetMainFootageFromItem");
   if (!footageP) KVHOST_REFUSE("Footage.GetMainFootageFromItem", KVGP_Err_BAD_PARAMETER);
   *footageP = nullptr;
-  Item* it = ItemOf(item);
-  if (!it) KVHOST_REFUSE("Footage.GetMainFootageFromItem", KVGP_Err_BAD_HANDLE);
+  ITEM_OR_REFUSE("Footage.GetMainFootageFromItem", item, it);
   if (!it->main) KVHOST_REFUSE("Footage.GetMainFootageFromItem", KVGP_Err_BAD_PARAMETER);
   *footageP = FootageHandle(it->main->serial);
   return KVGP_Err_NONE;
@@ -32,8 +31,7 @@ KVGP_Err GetProxyFootageFromItem(KVGP_ItemH item, KVGP_FootageH* footageP) {
   KVHOST_ENTER("Footage.GetProxyFootageFromItem");
   if (!footageP) KVHOST_REFUSE("Footage.GetProxyFootageFromItem", KVGP_Err_BAD_PARAMETER);
   *footageP = nullptr;
-  Item* it = ItemOf(item);
-  if (!it) KVHOST_REFUSE("Footage.GetProxyFootageFromItem", KVGP_Err_BAD_HANDLE);
+  ITEM_OR_REFUSE("Footage.GetProxyFootageFromItem", item, it);
   if (!it->proxy) KVHOST_REFUSE("Footage.GetProxyFootageFromItem", KVGP_Err_NOT_FOUND);
   *footageP = FootageHandle(it->proxy->serial);
   return KVGP_Err_NONE;

@@ -1,14 +1,10 @@
 // "KVGP Item Suite" 13: items of the open project, walked depth first (a
 // folder before its contents), with their names, flags, folders and sizes.
-#include "model/SuiteSupport.h"
+#include "model/HandleLookups.h"
 #include "qelcore/utility/TextConversion.h"
 
 namespace {
 using namespace kvhost::model;
-
-#define ITEM_OR_REFUSE(proc, h, var)                                    \
-  Item* var = ItemOf(h);                                                \
-  if (!var) KVHOST_REFUSE(proc, KVGP_Err_BAD_HANDLE)
 
 KVGP_Err GetFirstProjItem(KVGP_ProjectH proj, KVGP_ItemH* itemP) {
   KVHOST_ENTER("Item.GetFirstProjItem");

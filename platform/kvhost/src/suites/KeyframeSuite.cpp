@@ -2,15 +2,10 @@
 // values, interpolation, temporal ease per dimension, spatial tangents and flags.
 #include <cmath>
 
-#include "model/StreamAccess.h"
-#include "model/SuiteSupport.h"
+#include "model/HandleLookups.h"
 
 namespace {
 using namespace kvhost::model;
-
-#define STREAM_OR_REFUSE(proc, h, var)                  \
-  auto var = ResolveStream(h);                          \
-  if (!var) KVHOST_REFUSE(proc, KVGP_Err_BAD_HANDLE)
 
 #define KEYFRAME_OR_REFUSE(proc, h, index, r, k)                                           \
   STREAM_OR_REFUSE(proc, h, r);                                                            \

@@ -1,19 +1,14 @@
 // "KVGP Layer Mask Suite" 5: the masks of layers, each with its outline,
 // opacity, feather and expansion streams, its mode and inversion.
-#include "model/SuiteSupport.h"
+#include "model/HandleLookups.h"
 
 namespace {
 using namespace kvhost::model;
 
-#define MASK_OR_REFUSE(proc, h, var)                      \
-  Mask* var = LiveHandles().ResolveMask(h);               \
-  if (!var) KVHOST_REFUSE(proc, KVGP_Err_BAD_HANDLE)
-
 KVGP_Err GetLayerNumMasks(KVGP_LayerH layer, int32_t* numP) {
   KVHOST_ENTER("LayerMask.GetLayerNumMasks");
   if (!numP) KVHOST_REFUSE("LayerMask.GetLayerNumMasks", KVGP_Err_BAD_PARAMETER);
-  Layer* l = LayerOf(layer);
-  if (!l) KVHOST_REFUSE("LayerMask.GetLayerNumMasks", KVGP_Err_BAD_HANDLE);
+  LAYER_OR_REFUSE("LayerMask.GetLayerNumMasks", layer, l);
   *numP = static_cast<int32_t>(l->masks.size());
   return KVGP_Err_NONE;
 }
@@ -22,8 +17,7 @@ KVGP_Err GetLayerMaskByIndex(KVGP_LayerH layer, int32_t index, KVGP_MaskH* maskP
   KVHOST_ENTER("LayerMask.GetLayerMaskByIndex");
   if (!maskP) KVHOST_REFUSE("LayerMask.GetLayerMaskByIndex", KVGP_Err_BAD_PARAMETER);
   *maskP = nullptr;
-  Layer* l = LayerOf(layer);
-  if (!l) KVHOST_REFUSE("LayerMask.GetLayerMaskByIndex", KVGP_Err_BAD_HANDLE);
+  LAYER_OR_REFUSE("LayerMask.GetLayerMaskByIndex", layer, l);
   if (index < 0 || static_cast<std::size_t>(index) >= l->masks.size())
     KVHOST_REFUSE("LayerMask.GetLayerMaskByIndex", KVGP_Err_BAD_PARAMETER);
   *maskP = LiveHandles().NewMask(MaskRef{l->id, l->masks[static_cast<std::size_t>(index)].id});
@@ -34,8 +28,7 @@ KVGP_Err CreateNewMask(KVGP_LayerH layer, KVGP_MaskH* maskP, int32_t* indexP) {
   KVHOST_ENTER("LayerMask.CreateNewMask");
   if (!maskP || !indexP) KVHOST_REFUSE("LayerMask.CreateNewMask", KVGP_Err_BAD_PARAMETER);
   *maskP = nullptr;
-  Layer* l = LayerOf(layer);
-  if (!l) KVHOST_REFUSE("LayerMask.CreateNewMask", KVGP_Err_BAD_HANDLE);
+  LAYER_OR_REFUSE("LayerMask.CreateNewMask", layer, l);
   Mask m;
   m.id = l->nextMaskID++;
   for (int32_t kind = KVGP_MaskStream_OUTLINE; kind <= KVGP_MaskStream_EXPANSION; ++kind) {
@@ -67,12 +60,10 @@ KVGP_Err DisposeMask(KVGP_MaskH mask) {
 
 KVGP_Err DeleteMaskFromLayer(KVGP_MaskH mask) {
   KVHOST_ENTER("LayerMask.DeleteMaskFromLayer");
-  Layer* layer = nullptr;
-  Mask* m = LiveHandles().ResolveMask(mask, &layer);
-  if (!m) KVHOST_REFUSE("LayerMask.DeleteMaskFromLayer", KVGP_Err_BAD_HANDLE);
+  MASK_OR_REFUSE("LayerMask.DeleteMaskFromLayer", mask, m);
   const int32_t id = m->id;
-  layer->masks.erase(layer->masks.begin() + (m - layer->masks.data()));
-  for (EffectInstance& e : layer->effects) e.maskIDs.erase(std::remove(e.maskIDs.begin(), e.maskIDs.end(), id), e.maskIDs.end());
+  mLayer->masks.erase(mLayer->masks.begin() + (m - mLayer->masks.data()));
+  for (EffectInstance& e : mLayer->effects) e.maskIDs.erase(std::remove(e.maskIDs.begin(), e.maskIDs.end(), id), e.maskIDs.end());
   return KVGP_Err_NONE;
 }
 

@@ -1,14 +1,10 @@
 // "KVGP Layer Suite" 10: the layers of compositions, top first, with their
 // sources, flags, times in layer or composition time, stretch and modes.
+#include "model/HandleLookups.h"
 #include "model/MediaDefaults.h"
-#include "model/SuiteSupport.h"
 
 namespace {
 using namespace kvhost::model;
-
-#define LAYER_OR_REFUSE(proc, h, var)           \
-  Layer* var = LayerOf(h);                      \
-  if (!var) KVHOST_REFUSE(proc, KVGP_Err_BAD_HANDLE)
 
 bool ValidTime(const KVGP_Time* t) { return t && t->scale != 0; }
 
@@ -300,8 +296,7 @@ KVGP_Err SetLayerParent(KVGP_LayerH layer, KVGP_LayerH parent) {
     l->parentID = 0;
     return KVGP_Err_NONE;
   }
-  Layer* p = LayerOf(parent);
-  if (!p) KVHOST_REFUSE("Layer.SetLayerParent", KVGP_Err_BAD_HANDLE);
+  LAYER_OR_REFUSE("Layer.SetLayerParent", parent, p);
   if (p->compID != l->compID) KVHOST_REFUSE("Layer.SetLayerParent", KVGP_Err_BAD_PARAMETER);
   // No layer may become its own ancestor.
   for (const Layer* at = p; at; at = at->parentID > 0 ? Current()->FindLayer(at->parentID) : nullptr)

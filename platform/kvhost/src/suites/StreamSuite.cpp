@@ -1,20 +1,14 @@
 // "KVGP Stream Suite" 9: references to the streams of layers, masks and
 // effects, their names, ranges and values, and expressions.
-#include "model/StreamAccess.h"
-#include "model/SuiteSupport.h"
+#include "model/HandleLookups.h"
 
 namespace {
 using namespace kvhost::model;
 
-#define STREAM_OR_REFUSE(proc, h, var)                  \
-  auto var = ResolveStream(h);                          \
-  if (!var) KVHOST_REFUSE(proc, KVGP_Err_BAD_HANDLE)
-
 KVGP_Err IsStreamLegal(KVGP_LayerH layer, KVGP_StreamKind kind, KVGP_Boolean* legalP) {
   KVHOST_ENTER("Stream.IsStreamLegal");
   if (!legalP) KVHOST_REFUSE("Stream.IsStreamLegal", KVGP_Err_BAD_PARAMETER);
-  Layer* l = LayerOf(layer);
-  if (!l) KVHOST_REFUSE("Stream.IsStreamLegal", KVGP_Err_BAD_HANDLE);
+  LAYER_OR_REFUSE("Stream.IsStreamLegal", layer, l);
   *legalP = l->streams.count(kind) ? 1 : 0;
   return KVGP_Err_NONE;
 }
@@ -40,8 +34,7 @@ KVGP_Err GetNewLayerStream(KVGP_PluginID, KVGP_LayerH layer, KVGP_StreamKind kin
   KVHOST_ENTER("Stream.GetNewLayerStream");
   if (!streamP) KVHOST_REFUSE("Stream.GetNewLayerStream", KVGP_Err_BAD_PARAMETER);
   *streamP = nullptr;
-  Layer* l = LayerOf(layer);
-  if (!l) KVHOST_REFUSE("Stream.GetNewLayerStream", KVGP_Err_BAD_HANDLE);
+  LAYER_OR_REFUSE("Stream.GetNewLayerStream", layer, l);
   if (!l->streams.count(kind)) return KVGP_Err_NONE;
   StreamRef ref;
   ref.owner = StreamRef::Owner::kLayer;
@@ -54,8 +47,7 @@ KVGP_Err GetNewLayerStream(KVGP_PluginID, KVGP_LayerH layer, KVGP_StreamKind kin
 KVGP_Err GetEffectNumParamStreams(KVGP_EffectH effect, int32_t* numP) {
   KVHOST_ENTER("Stream.GetEffectNumParamStreams");
   if (!numP) KVHOST_REFUSE("Stream.GetEffectNumParamStreams", KVGP_Err_BAD_PARAMETER);
-  EffectInstance* e = LiveHandles().ResolveEffect(effect);
-  if (!e) KVHOST_REFUSE("Stream.GetEffectNumParamStreams", KVGP_Err_BAD_HANDLE);
+  EFFECT_OR_REFUSE("Stream.GetEffectNumParamStreams", effect, e);
   *numP = static_cast<int32_t>(e->params.size());
   return KVGP_Err_NONE;
 }
@@ -64,14 +56,12 @@ KVGP_Err GetNewEffectStreamByIndex(KVGP_PluginID, KVGP_EffectH effect, int32_t i
   KVHOST_ENTER("Stream.GetNewEffectStreamByIndex");
   if (!streamP) KVHOST_REFUSE("Stream.GetNewEffectStreamByIndex", KVGP_Err_BAD_PARAMETER);
   *streamP = nullptr;
-  Layer* layer = nullptr;
-  EffectInstance* e = LiveHandles().ResolveEffect(effect, &layer);
-  if (!e) KVHOST_REFUSE("Stream.GetNewEffectStreamByIndex", KVGP_Err_BAD_HANDLE);
+  EFFECT_OR_REFUSE("Stream.GetNewEffectStreamByIndex", effect, e);
   if (index < 0 || static_cast<std::size_t>(index) >= e->params.size())
     KVHOST_REFUSE("Stream.GetNewEffectStreamByIndex", KVGP_Err_BAD_PARAMETER);
   StreamRef ref;
   ref.owner = StreamRef::Owner::kEffect;
-  ref.ownerID = layer->id;
+  ref.ownerID = eLayer->id;
   ref.subID = e->id;
   ref.kind = index;
   *streamP = LiveHandles().NewStream(ref);
@@ -82,13 +72,11 @@ KVGP_Err GetNewMaskStream(KVGP_PluginID, KVGP_MaskH mask, KVGP_StreamKind kind, 
   KVHOST_ENTER("Stream.GetNewMaskStream");
   if (!streamP) KVHOST_REFUSE("Stream.GetNewMaskStream", KVGP_Err_BAD_PARAMETER);
   *streamP = nullptr;
-  Layer* layer = nullptr;
-  Mask* m = LiveHandles().ResolveMask(mask, &layer);
-  if (!m) KVHOST_REFUSE("Stream.GetNewMaskStream", KVGP_Err_BAD_HANDLE);
+  MASK_OR_REFUSE("Stream.GetNewMaskStream", mask, m);
   if (!m->streams.count(kind)) KVHOST_REFUSE("Stream.GetNewMaskStream", KVGP_Err_BAD_PARAMETER);
   StreamRef ref;
   ref.owner = StreamRef::Owner::kMask;
-  ref.ownerID = layer->id;
+  ref.ownerID = mLayer->id;
   ref.subID = m->id;
   ref.kind = kind;
   *streamP = LiveHandles().NewStream(ref);
