@@ -633,7 +633,7 @@ private:
 uint32_t NextSequenceID();
 /// Notes an id read from a file so new ids stay above it.
 void NoteSequenceID(uint32_t id);
-/// A new random GUID.
+/// A new GUID: version-4 layout from one fixed-seed sequence (unique in a run, the same from run to run).
 qelcore::Guid NewGuid();
 /// True when the content of master clip mc contains sequence target (or is it).
 bool MasterClipReachesSequence(const MasterClipImpl* mc, const SequenceImpl* target);
