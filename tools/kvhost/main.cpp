@@ -35,7 +35,12 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version answer 0; a command line that is off answers 2.
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 2;
+  } catch (const std::exception& e) {
+    std::cerr << "kvhost: " << e.what() << "\n";
+    return 1;
   }
   return exitCode;
 }
