@@ -1,29 +1,10 @@
 #include "host/KvCollection.h"
 
-#include "VRT/Allocator.h"
 #include "host/SuiteRegistry.h"
 
 KvCollection::KvCollection(KVGP_CollectionH h) {
-  if (!h) return;
-  mCount = VRT::Allocator::New<std::atomic<int32_t>>(1);
-  mCell = new KVGP_CollectionH(h);
+  if (h) mShared = Cell(h);
 }
-
-KvCollection::KvCollection(const KvCollection& other) : mCount(other.mCount), mCell(other.mCell) {
-  if (mCount) mCount->fetch_add(1);
-}
-
-KvCollection& KvCollection::operator=(const KvCollection& other) {
-  if (other.mCount) other.mCount->fetch_add(1);
-  std::atomic<int32_t>* count = other.mCount;
-  KVGP_CollectionH* cell = other.mCell;
-  Release();
-  mCount = count;
-  mCell = cell;
-  return *this;
-}
-
-KvCollection::~KvCollection() { Release(); }
 
 KvCollection KvCollection::New() {
   const SuiteRegistry& registry = SuiteRegistry::Get();
@@ -33,24 +14,18 @@ KvCollection KvCollection::New() {
 }
 
 void KvCollection::Reset(KVGP_CollectionH h) {
-  Release();
-  if (!h) return;
-  mCount = VRT::Allocator::New<std::atomic<int32_t>>(1);
-  mCell = new KVGP_CollectionH(h);
+  mShared.Release();
+  if (h) mShared = Cell(h);
 }
 
-void KvCollection::Release() noexcept {
-  if (mCount && mCount->fetch_sub(1) == 1) {
-    try {
-      SuiteRegistry::Get().CollectionSuite()->DisposeCollection(*mCell);
-    } catch (...) {
-      // No registry any more: nothing to dispose through.
-    }
-    delete mCell;
-    VRT::Allocator::Delete(mCount);
+void KvCollection::Release() noexcept { mShared.Release(); }
+
+void KvCollection::DisposeHandle(KVGP_CollectionH& h) noexcept {
+  try {
+    SuiteRegistry::Get().CollectionSuite()->DisposeCollection(h);
+  } catch (...) {
+    // No registry any more: nothing to dispose through.
   }
-  mCount = nullptr;
-  mCell = nullptr;
 }
 
 void KvCollection::PushBack(const KVGP_CollectionItem& item) const {

@@ -1,8 +1,8 @@
 #pragma once
 // A host collection shared by its copies: the last one disposes it.
-#include <atomic>
 #include <cstdint>
 
+#include "host/SharedCell.h"
 #include "kvgp/KVGP.h"
 
 class KvCollection {
@@ -10,14 +10,11 @@ public:
   KvCollection() = default;
   /// Takes ownership of h (null gives an empty collection object).
   explicit KvCollection(KVGP_CollectionH h);
-  KvCollection(const KvCollection& other);
-  KvCollection& operator=(const KvCollection& other);
-  ~KvCollection();
 
   /// A new empty collection made by the host under the plug-in id.
   static KvCollection New();
 
-  KVGP_CollectionH GetHandle() const { return mCell ? *mCell : nullptr; }
+  KVGP_CollectionH GetHandle() const { return mShared.Get() ? *mShared.Get() : nullptr; }
   bool IsNull() const { return GetHandle() == nullptr; }
   /// Takes a new handle with a fresh count of one and lets go of the old one.
   void Reset(KVGP_CollectionH h);
@@ -32,6 +29,7 @@ public:
   bool FindItemOfType(KVGP_CollectionItem& record, int32_t type) const;
 
 private:
-  std::atomic<int32_t>* mCount = nullptr;
-  KVGP_CollectionH* mCell = nullptr;
+  static void DisposeHandle(KVGP_CollectionH& h) noexcept;
+  using Cell = SharedCell<KVGP_CollectionH, &KvCollection::DisposeHandle>;
+  Cell mShared;
 };

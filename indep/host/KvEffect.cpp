@@ -1,6 +1,5 @@
 #include "host/KvEffect.h"
 
-#include "VRT/Allocator.h"
 #include "host/SuiteRegistry.h"
 #include "host/ValueConversions.h"
 #include "kvinternal/U_Strings.h"
@@ -10,39 +9,15 @@ constexpr int32_t kMatchNameSize = 256;
 }
 
 KvEffect::KvEffect(KVGP_EffectH h) {
-  if (!h) return;
-  mCount = VRT::Allocator::New<std::atomic<int32_t>>(1);
-  mCell = new KVGP_EffectH(h);
+  if (h) mShared = Cell(h);
 }
 
-KvEffect::KvEffect(const KvEffect& other) : mCount(other.mCount), mCell(other.mCell) {
-  if (mCount) mCount->fetch_add(1);
-}
-
-KvEffect& KvEffect::operator=(const KvEffect& other) {
-  if (other.mCount) other.mCount->fetch_add(1);
-  std::atomic<int32_t>* count = other.mCount;
-  KVGP_EffectH* cell = other.mCell;
-  Drop();
-  mCount = count;
-  mCell = cell;
-  return *this;
-}
-
-KvEffect::~KvEffect() { Drop(); }
-
-void KvEffect::Drop() noexcept {
-  if (mCount && mCount->fetch_sub(1) == 1) {
-    try {
-      SuiteRegistry::Get().EffectSuite()->DisposeEffect(*mCell);
-    } catch (...) {
-      // No registry any more: nothing to dispose through.
-    }
-    delete mCell;
-    VRT::Allocator::Delete(mCount);
+void KvEffect::DisposeHandle(KVGP_EffectH& h) noexcept {
+  try {
+    SuiteRegistry::Get().EffectSuite()->DisposeEffect(h);
+  } catch (...) {
+    // No registry any more: nothing to dispose through.
   }
-  mCount = nullptr;
-  mCell = nullptr;
 }
 
 int32_t KvEffect::GetFlags() const {

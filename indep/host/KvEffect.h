@@ -1,10 +1,10 @@
 #pragma once
 // An effect of a layer, shared by its copies: the last one disposes the
 // host's effect reference.
-#include <atomic>
 #include <string>
 
 #include "host/KvStream.h"
+#include "host/SharedCell.h"
 #include "kvgp/KVGP.h"
 
 class KvEffect {
@@ -12,11 +12,8 @@ public:
   KvEffect() = default;
   /// Takes ownership of h (null gives an empty effect object).
   explicit KvEffect(KVGP_EffectH h);
-  KvEffect(const KvEffect& other);
-  KvEffect& operator=(const KvEffect& other);
-  ~KvEffect();
 
-  KVGP_EffectH GetHandle() const { return mCell ? *mCell : nullptr; }
+  KVGP_EffectH GetHandle() const { return mShared.Get() ? *mShared.Get() : nullptr; }
   bool IsNull() const { return GetHandle() == nullptr; }
 
   int32_t GetFlags() const;
@@ -37,9 +34,9 @@ public:
   KvStream AddMask(int32_t maskID) const;
 
 private:
-  void Drop() noexcept;
-  std::atomic<int32_t>* mCount = nullptr;
-  KVGP_EffectH* mCell = nullptr;
+  static void DisposeHandle(KVGP_EffectH& h) noexcept;
+  using Cell = SharedCell<KVGP_EffectH, &KvEffect::DisposeHandle>;
+  Cell mShared;
 };
 
 /// The installed effect whose match name equals name exactly (case and length
