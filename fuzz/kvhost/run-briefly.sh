@@ -1,0 +1,26 @@
+#!/bin/sh
+# Runs the host project JSON fuzz target for a short while over a copy of its
+# seed corpus (the repository's corpus is left as it is).
+#   fuzz/kvhost/run-briefly.sh BIN_DIR [SECONDS]
+# BIN_DIR holds the targets of a clang build configured with -DTANDREL_FUZZ=ON.
+set -eu
+bin=${1:?usage: run-briefly.sh BIN_DIR [SECONDS]}
+seconds=${2:-10}
+here=$(cd "$(dirname "$0")" && pwd)
+program="$bin/kvhost_project_json_fuzzer"
+if [ ! -x "$program" ]; then
+  echo "missing $program" >&2
+  exit 1
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/corpus"
+cp "$here"/corpus/* "$work/corpus/"
+echo "== kvhost_project_json_fuzzer for ${seconds}s"
+if ! "$program" "$work/corpus" -dict="$here/kvhost.dict" -max_total_time="$seconds" -max_len=65536 \
+     -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 -artifact_prefix="$work/" >"$work/log" 2>&1; then
+  # The log's tail holds the failing input (its bytes and Base64).
+  tail -n 60 "$work/log" >&2
+  exit 1
+fi
+grep -E "^#[0-9]+.*DONE|Done [0-9]+ runs" "$work/log" | tail -n 1 || true
