@@ -4,6 +4,7 @@
 
 #include "BE/Types.h"
 
+#include "host/Constants.h"
 #include "host/HostErrorCode.h"
 #include "host/KvComp.h"
 #include "host/KvItem.h"
@@ -15,10 +16,6 @@
 
 namespace Tandrel::HostReads {
 namespace {
-
-// Host marker flags are named by their mask: flag 1 is bit 0 of a marker's
-// flags, the bit a cue point carries (the importer sets the same flag).
-constexpr int32_t kMarkerFlagCuePoint = 1;
 
 // Takes a memory handle holding UTF-16 text, copies the text and frees the handle.
 std::u16string TakeUTF16(const SuiteRegistry& r, KVGP_MemHandle handle) {
@@ -339,7 +336,7 @@ MarkerKeyframe ReadMarkerKeyframe(const SuiteRegistry& r, KVGP_StreamH stream, i
   if (!markers || !marker) return out;
   Marker& m = out.marker;
   KVGP_Boolean flag = 0;
-  Check(markers->GetMarkerFlag(marker, kMarkerFlagCuePoint, &flag));
+  Check(markers->GetMarkerFlag(marker, Constants::kMarkerFlagCuePoint, &flag));
   m.cueFlag = flag != 0;
   Check(markers->GetMarkerDuration(marker, &m.duration));
   const auto text = [&](int32_t kind) {

@@ -180,7 +180,7 @@ BE::IProjectSettingsRef ProjectExporter::BuildProjectSettings(KVGP_CompH comp) {
     par = video->GetPixelAspectRatio();
   }
   video->SetFrameRate(rate);
-  settings->SetTimeDisplay(qelmediatypes::GetTimeDisplayForFrameRate(rate, dropFrame, false, 102, false));
+  settings->SetTimeDisplay(qelmediatypes::GetTimeDisplayForFrameRate(rate, dropFrame, false, qelmediatypes::kTimeDisplay_2997DropTimecode, false));
 
   uint32_t width = mFrameWidth, height = mFrameHeight;
   if (comp) GetCompositionFrameSize(comp, width, height);

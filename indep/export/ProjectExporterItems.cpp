@@ -16,14 +16,6 @@
 namespace Tandrel {
 namespace {
 
-constexpr int32_t kItemFlagVideo = 0x10;
-constexpr int32_t kItemFlagAudio = 0x20;
-constexpr int32_t kItemFlagStill = 0x40;
-constexpr int32_t kItemFlagProxy = 0x2;
-constexpr int32_t kLayerFlagVideo = 0x1;
-constexpr int32_t kLayerFlagAudio = 0x2;
-
-constexpr KVGP_FourCC kSignatureSolid = 0x536F6C69;    // "Soli"
 constexpr KVGP_FourCC kSignatureLayered = 0x375A514E;  // "7QZN"
 const std::u16string kSolidPath = u"1129270354";       // the decimal text of 0x434F4C52
 const qelcore::Guid kOfflineKind = qelcore::Guid::FromString("BF7C0E58-488E-4211-9DAD-8A71D808748F");
@@ -135,11 +127,11 @@ BE::IMasterClipRef ProjectExporter::ConvertFootage(KVGP_ItemH item, const HostRe
   const BE::IMediaRef media = ConvertFootageToMedia(item, layer, videoFrameDuration);
   if (!media) return BE::IMasterClipRef();
   const uint32_t timeDisplay = qelmediatypes::GetTimeDisplayForFrameRate(qelmediatypes::FrameRate(videoFrameDuration),
-                                                                         true, false, 102, false);
+                                                                         true, false, qelmediatypes::kTimeDisplay_2997DropTimecode, false);
   BE::IMasterClipRef clip = BE::MasterClipFactory::CreateMasterClip({media}, timeDisplay);
   if (!clip) return clip;
 
-  if (HostReads::ItemFlags(*mSuites, item) & kItemFlagProxy) {
+  if (HostReads::ItemFlags(*mSuites, item) & KVGP_ItemFlag_HAS_PROXY) {
     int64_t proxyDuration = qelmediatypes::kNoTicks;
     const KVGP_FootageH proxyFootage = HostReads::ProxyFootage(*mSuites, item);
     if (const BE::IMediaRef proxy = CreateOfflineMediaForFootage(item, layer, proxyFootage, proxyDuration)) {
@@ -221,7 +213,7 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
   info.par = filled.par;
 
   const KVGP_FourCC signature = HostReads::FootageSignature(r, footage);
-  if (signature == kSignatureSolid) {
+  if (signature == KVGP_FOOTAGE_SIGNATURE_SOLID) {
     info.filePath = kSolidPath;
     const uint64_t packed = HostReads::SolidColorPacked(r, item);
     std::vector<uint8_t> bytes(8);
@@ -239,7 +231,7 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
     info.video.fourcc = 0x3f3f3f3f;
     info.video.frameRect = filled.frameRect;
     info.video.par = filled.par;
-    const bool still = (HostReads::ItemFlags(r, item) & kItemFlagStill) != 0;
+    const bool still = (HostReads::ItemFlags(r, item) & KVGP_ItemFlag_STILL) != 0;
     const KVGP_FileSequenceImportOptions sequence = HostReads::FootageSequenceOptions(r, footage);
     const bool isSequence = sequence.all_in_folder != 0;
     if (still || isSequence) {
@@ -270,18 +262,19 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
 
 bool ProjectExporter::ItemHasAudio(KVGP_ItemH item, const HostReads::Layer* layer) const {
   const int32_t flags = HostReads::ItemFlags(*mSuites, item);
-  if (!layer) return (flags & kItemFlagAudio) != 0;
-  if (!(flags & kItemFlagAudio)) return false;
-  if (!(HostReads::LayerFlags(*mSuites, *layer) & kLayerFlagAudio) && (flags & kItemFlagVideo)) return false;
+  if (!layer) return (flags & KVGP_ItemFlag_HAS_AUDIO) != 0;
+  if (!(flags & KVGP_ItemFlag_HAS_AUDIO)) return false;
+  if (!(HostReads::LayerFlags(*mSuites, *layer) & KVGP_LayerFlag_AUDIO_ACTIVE) && (flags & KVGP_ItemFlag_HAS_VIDEO))
+    return false;
   if (mAudioPreview) return HostReads::LayerAudioOn(*mSuites, *layer);
   return true;
 }
 
 bool ProjectExporter::ItemHasVideo(KVGP_ItemH item, const HostReads::Layer* layer) const {
   const int32_t flags = HostReads::ItemFlags(*mSuites, item);
-  if (!(flags & (kItemFlagVideo | kItemFlagStill))) return false;
+  if (!(flags & (KVGP_ItemFlag_HAS_VIDEO | KVGP_ItemFlag_STILL))) return false;
   if (!layer) return true;
-  return !(!(HostReads::LayerFlags(*mSuites, *layer) & kLayerFlagVideo) && ItemHasAudio(item, layer));
+  return !(!(HostReads::LayerFlags(*mSuites, *layer) & KVGP_LayerFlag_VIDEO_ACTIVE) && ItemHasAudio(item, layer));
 }
 
 void ProjectExporter::ApplyFootageInterpretation(KVGP_ItemH item, const BE::IMasterClipRef& masterClip) {

@@ -6,12 +6,6 @@
 #include "ML/Markers.h"
 
 namespace Tandrel {
-namespace {
-
-constexpr int32_t kLayerStreamMarkers = 6;
-constexpr int32_t kTimeModeLayer = 0;
-constexpr int32_t kTimeModeComp = 1;
-}  // namespace
 
 void ProjectExporter::ExportCompositionMarkers(KVGP_CompH comp, const BE::ISequenceRef& sequence,
                                                const BE::IActionExecutorRef& executor) {
@@ -27,7 +21,7 @@ void ProjectExporter::ExportLayerMarkers(const HostReads::Layer& layer, const BE
   if (mAudioPreview) return;
   const BE::IChildClipRef child = trackItem->GetChildClip();
   const BE::IClipRef clip = child ? child->GetClip() : BE::IClipRef();
-  const HostReads::OwnedStream stream(*mSuites, HostReads::NewLayerStream(*mSuites, layer, kLayerStreamMarkers));
+  const HostReads::OwnedStream stream(*mSuites, HostReads::NewLayerStream(*mSuites, layer, KVGP_LayerStream_MARKER));
   ExportMarkers(stream.Get(), VRT::InterfaceRef<BE::IMarkerOwner>(clip), executor,
                 HostReads::LayerFrameDuration(*mSuites, layer, false), false);
 }
@@ -41,8 +35,8 @@ void ProjectExporter::ExportMarkers(KVGP_StreamH stream, const VRT::InterfaceRef
   if (!stream || !mSuites->MarkerSuite()) return;
   const int32_t count = HostReads::NumKeyframes(*mSuites, stream);
   for (int32_t i = 0; i < count; ++i) {
-    const HostReads::MarkerKeyframe keyframe =
-        HostReads::ReadMarkerKeyframe(*mSuites, stream, i, sequenceMarkers ? kTimeModeComp : kTimeModeLayer, frameDuration);
+    const HostReads::MarkerKeyframe keyframe = HostReads::ReadMarkerKeyframe(
+        *mSuites, stream, i, sequenceMarkers ? KVGP_TimeMode_COMP : KVGP_TimeMode_LAYER, frameDuration);
     const int64_t time = keyframe.time;
     if (time < 0) continue;
     const HostReads::Marker& host = keyframe.marker;

@@ -11,14 +11,7 @@
 namespace Tandrel {
 namespace {
 
-constexpr int32_t kLayerFlagAudio = 0x2;
-constexpr int32_t kLayerFlagAdjustment = 0x200;
-constexpr int32_t kLayerFlagNotExportable = 0x400;
-constexpr int32_t kLayerFlagAudioNotExportable = 0x40000;
-constexpr int32_t kTimeModeLayer = 0;
-constexpr int32_t kTimeModeComp = 1;
 constexpr int64_t kFiveSeconds = 1270080000000;
-constexpr int32_t kLayerStreamTimeRemap = 7;
 
 BE::IActionExecutorRef ExecutorOf(const VRT::InterfaceRef<VRT::IUnknown>& object) {
   BE::IActionExecutorRef executor(object);
@@ -84,7 +77,7 @@ BE::IMasterClipRef ProjectExporter::ConvertCompositionToSequence(const BE::IBinR
   SetPropertyValueOrWarn(properties, Constants::kKey_KVCompID, BE::PropertyValue::Int32(HostReads::ItemID(r, item)), true);
   SetPropertyValueOrWarn(
       properties, Constants::kKey_VideoTimeDisplayFormat,
-      BE::PropertyValue::UInt32(qelmediatypes::GetTimeDisplayForFrameRate(rate, HostReads::CompDropFrame(r, comp), false, 102, false)),
+      BE::PropertyValue::UInt32(qelmediatypes::GetTimeDisplayForFrameRate(rate, HostReads::CompDropFrame(r, comp), false, qelmediatypes::kTimeDisplay_2997DropTimecode, false)),
       true);
 
   CreateClipTrack(sequence, comp, true, true);
@@ -145,7 +138,7 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
     const HostReads::Layer layer{HostReads::CompLayer(r, comp, i), compFrame};
     const int32_t flags = HostReads::LayerFlags(r, layer);
     if (mAudioPreview && HostReads::LayerAudioOn(r, layer) && CheckLayerMixerAndSource(layer)) ClearExportable();
-    if ((flags & kLayerFlagAudioNotExportable) && HostReads::LayerAudioOn(r, layer)) ClearExportable();
+    if ((flags & KVGP_LayerFlag_AUDIO_NOT_EXPORTABLE) && HostReads::LayerAudioOn(r, layer)) ClearExportable();
 
     const KVGP_ItemH source = HostReads::LayerSource(r, layer);
     BE::IMasterClipRef sourceClip;
@@ -167,7 +160,7 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
               ConvertLayerToTrackItem(comp, layer, source, sequence, sourceClip, BE::kMediaType_Video)) {
         selection->Add(BE::ITrackItemRef(trackItem));
         made = true;
-        if (flags & kLayerFlagAdjustment) executor->Execute(sourceClip->CreateSetAdjustmentAction(true), 1, 0);
+        if (flags & KVGP_LayerFlag_ADJUSTMENT_LAYER) executor->Execute(sourceClip->CreateSetAdjustmentAction(true), 1, 0);
       }
     }
     if (ItemHasAudio(source, &layer)) {
@@ -175,7 +168,7 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
               ConvertLayerToTrackItem(comp, layer, source, sequence, sourceClip, BE::kMediaType_Audio)) {
         selection->Add(BE::ITrackItemRef(trackItem));
         made = true;
-        executor->Execute(trackItem->CreateSetDisabledAction(!(flags & kLayerFlagAudio)), 1, 0);
+        executor->Execute(trackItem->CreateSetDisabledAction(!(flags & KVGP_LayerFlag_AUDIO_ACTIVE)), 1, 0);
       }
     }
   }
@@ -255,10 +248,10 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   const double s = HostReads::LayerStretch(r, layer);
   if (!(s != 0.0) || !std::isfinite(s)) return BE::IClipTrackItemRef();
   const qelmediatypes::FrameRate timingFrame = timingAudio == audio ? frame : HostReads::LayerFrameDuration(r, layer, timingAudio);
-  const int64_t in0 = HostReads::LayerInPoint(r, layer, kTimeModeLayer, timingFrame);
-  const int64_t out0 = HostReads::LayerOutPoint(r, layer, kTimeModeLayer, timingFrame);
-  const int64_t in1 = HostReads::LayerInPoint(r, layer, kTimeModeComp, timingFrame);
-  const int64_t out1 = HostReads::LayerOutPoint(r, layer, kTimeModeComp, timingFrame);
+  const int64_t in0 = HostReads::LayerInPoint(r, layer, KVGP_TimeMode_LAYER, timingFrame);
+  const int64_t out0 = HostReads::LayerOutPoint(r, layer, KVGP_TimeMode_LAYER, timingFrame);
+  const int64_t in1 = HostReads::LayerInPoint(r, layer, KVGP_TimeMode_COMP, timingFrame);
+  const int64_t out1 = HostReads::LayerOutPoint(r, layer, KVGP_TimeMode_COMP, timingFrame);
   int64_t a, b, c, d;
   if (s >= 0) {
     a = in0;
@@ -301,7 +294,7 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
     }
     executor->Execute(trackItem->CreateSetSpeedAction(s), 0, 0);
   }
-  if (HostReads::LayerFlags(r, layer) & kLayerFlagNotExportable) ClearExportable();
+  if (HostReads::LayerFlags(r, layer) & KVGP_LayerFlag_NOT_EXPORTABLE) ClearExportable();
 
   ExportClipFixedEffects(layer, trackItem, executor, mediaType);
   ExportLayerEffects(layer, trackItem, executor, mediaType);
@@ -339,7 +332,7 @@ void ProjectExporter::ExportTimeRemap(const HostReads::Layer& layer, const BE::I
   if (!clip) return;
   const BE::IParameterRef param = clip->GetTimeRemappingParameter();
   if (!param) return;
-  ExportStreamIntoParameter(layer, kLayerStreamTimeRemap, param, executor);
+  ExportStreamIntoParameter(layer, KVGP_LayerStream_TIME_REMAP, param, executor);
 }
 
 }  // namespace Tandrel

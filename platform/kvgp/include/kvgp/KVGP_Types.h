@@ -92,6 +92,8 @@ enum {
   KVGP_LayerFlag_VIDEO_ACTIVE = 0x1, KVGP_LayerFlag_AUDIO_ACTIVE = 0x2, KVGP_LayerFlag_LOCKED = 0x20,
   KVGP_LayerFlag_COLLAPSE = 0x80, KVGP_LayerFlag_ADJUSTMENT_LAYER = 0x200
 };
+/* Layer flags that mark what an exported project cannot carry: anything of the layer, or its sound when heard. */
+enum { KVGP_LayerFlag_NOT_EXPORTABLE = 0x400, KVGP_LayerFlag_AUDIO_NOT_EXPORTABLE = 0x40000 };
 /* Keyframe interpolation and flags. */
 enum { KVGP_Interp_NONE = 0, KVGP_Interp_LINEAR = 1, KVGP_Interp_BEZIER = 2, KVGP_Interp_HOLD = 3 };
 enum { KVGP_InterpMask_LINEAR = 1, KVGP_InterpMask_BEZIER = 2, KVGP_InterpMask_HOLD = 4 };
