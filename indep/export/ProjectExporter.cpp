@@ -160,6 +160,11 @@ KVGP_CompH ProjectExporter::FindFirstComposition() {
 
 // ---------------------------------------------------------------- settings
 
+uint32_t ProjectExporter::VideoTimeDisplay(qelmediatypes::FrameRate rate, bool dropFrame) {
+  return qelmediatypes::GetTimeDisplayForFrameRate(rate, dropFrame, false, qelmediatypes::kTimeDisplay_2997DropTimecode,
+                                                   false);
+}
+
 BE::IProjectSettingsRef ProjectExporter::BuildProjectSettings(KVGP_CompH comp) {
   auto settings = VRT::CreateClassInstanceRef<BE::IProjectSettings>(BE::kProjectSettingsClassID);
   if (!settings) throw VRT::NullInterfaceException();
@@ -180,7 +185,7 @@ BE::IProjectSettingsRef ProjectExporter::BuildProjectSettings(KVGP_CompH comp) {
     par = video->GetPixelAspectRatio();
   }
   video->SetFrameRate(rate);
-  settings->SetTimeDisplay(qelmediatypes::GetTimeDisplayForFrameRate(rate, dropFrame, false, qelmediatypes::kTimeDisplay_2997DropTimecode, false));
+  settings->SetTimeDisplay(VideoTimeDisplay(rate, dropFrame));
 
   uint32_t width = mFrameWidth, height = mFrameHeight;
   if (comp) GetCompositionFrameSize(comp, width, height);

@@ -55,6 +55,9 @@ public:
   /// New project settings from the composition, or from the defaults for a null one;
   /// also sets the audio sample duration from the host project's sample rate.
   BE::IProjectSettingsRef BuildProjectSettings(KVGP_CompH comp);
+  /// The display code of video times at the frame duration; the NTSC rate with
+  /// drop frame shows 29.97 drop-frame timecode.
+  static uint32_t VideoTimeDisplay(qelmediatypes::FrameRate rate, bool dropFrame);
 
   // ---- project items ----
   /// Pass 1: every host item in host order becomes a bin, a sequence or a master clip.

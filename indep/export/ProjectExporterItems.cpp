@@ -7,7 +7,6 @@
 #include "export/TickMath.h"
 #include "host/Constants.h"
 #include "qelcore/File.h"
-#include "qelmediatypes/TimeDisplay.h"
 #include "VRT/ClassFactory.h"
 #include "VRT/Time.h"
 #include "kvinternal/TimeUtils.h"
@@ -126,8 +125,7 @@ BE::IMasterClipRef ProjectExporter::ConvertFootage(KVGP_ItemH item, const HostRe
   int64_t videoFrameDuration = qelmediatypes::kNoTicks;
   const BE::IMediaRef media = ConvertFootageToMedia(item, layer, videoFrameDuration);
   if (!media) return BE::IMasterClipRef();
-  const uint32_t timeDisplay = qelmediatypes::GetTimeDisplayForFrameRate(qelmediatypes::FrameRate(videoFrameDuration),
-                                                                         true, false, qelmediatypes::kTimeDisplay_2997DropTimecode, false);
+  const uint32_t timeDisplay = VideoTimeDisplay(qelmediatypes::FrameRate(videoFrameDuration), true);
   BE::IMasterClipRef clip = BE::MasterClipFactory::CreateMasterClip({media}, timeDisplay);
   if (!clip) return clip;
 

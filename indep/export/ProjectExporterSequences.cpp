@@ -6,7 +6,6 @@
 #include "export/PropertyWrites.h"
 #include "export/TickMath.h"
 #include "host/Constants.h"
-#include "qelmediatypes/TimeDisplay.h"
 
 namespace Tandrel {
 namespace {
@@ -75,10 +74,8 @@ BE::IMasterClipRef ProjectExporter::ConvertCompositionToSequence(const BE::IBinR
   SetPropertyValueOrWarn(properties, Constants::kKey_ZeroPoint,
                          BE::PropertyValue::Int64(HostReads::CompDisplayStart(r, comp, rate)), true);
   SetPropertyValueOrWarn(properties, Constants::kKey_KVCompID, BE::PropertyValue::Int32(HostReads::ItemID(r, item)), true);
-  SetPropertyValueOrWarn(
-      properties, Constants::kKey_VideoTimeDisplayFormat,
-      BE::PropertyValue::UInt32(qelmediatypes::GetTimeDisplayForFrameRate(rate, HostReads::CompDropFrame(r, comp), false, qelmediatypes::kTimeDisplay_2997DropTimecode, false)),
-      true);
+  SetPropertyValueOrWarn(properties, Constants::kKey_VideoTimeDisplayFormat,
+                         BE::PropertyValue::UInt32(VideoTimeDisplay(rate, HostReads::CompDropFrame(r, comp))), true);
 
   CreateClipTrack(sequence, comp, true, true);
   CreateClipTrack(sequence, comp, false, true);

@@ -1,6 +1,7 @@
 // The time display codes the exporter writes for sequences and master clips.
 #include <gtest/gtest.h>
 
+#include "export/ProjectExporter.h"
 #include "export/TickMath.h"
 #include "qelmediatypes/TimeDisplay.h"
 
@@ -15,8 +16,8 @@ TEST(TimeDisplay, CodesByRateAndDropFrame) {
       {kFrameRate_VideoPAL, true, 101}, {kFrameRate_Video30, false, 104}, {kFrameRate_Video50, false, 105},
       {kFrameRate_Video60, false, 106}, {FrameRate(1000), false, 109}, {kFrameRate_Zero, true, 109}};
   for (const Row& r : rows)
-    EXPECT_EQ(GetTimeDisplayForFrameRate(r.rate, r.drop, false, 102, false), r.code) << r.rate.GetTicksPerFrame();
-  EXPECT_EQ(GetTimeDisplayForFrameRate(kFrameRate_VideoNTSC, false, true, 102, false), 200u);
+    EXPECT_EQ(Tandrel::ProjectExporter::VideoTimeDisplay(r.rate, r.drop), r.code) << r.rate.GetTicksPerFrame();
+  EXPECT_EQ(GetTimeDisplayForFrameRate(kFrameRate_VideoNTSC, false, true, kTimeDisplay_2997DropTimecode, false), 200u);
 }
 
 TEST(TickMath, SaturatesOutsideValues) {
