@@ -322,6 +322,27 @@ TEST_F(ProjectExporterTest, LayerSwitchesGiveTrackItemsAndTheSoundItemsDisabledS
   }
 }
 
+// Layer flags beyond the switches: 0x400 stops the export; 0x40000 stops it
+// only while the layer's sound is heard; 0x200 makes the source an adjustment clip.
+TEST_F(ProjectExporterTest, LayerFlagsThatStopTheExportOrMarkAnAdjustment) {
+  const struct {
+    int flags;
+    bool exportable, adjustment;
+  } cases[] = {{0x1, true, false},           {0x3, true, false},           {0x1 | 0x400, false, false},
+               {0x3 | 0x400, false, false},   {0x3 | 0x40000, false, false}, {0x1 | 0x40000, true, false},
+               {0x3 | 0x200, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("flags " + std::to_string(c.flags));
+    Load(HostProject(R"({"id": 10, "name": "L", "source": 1, "flags": )" + std::to_string(c.flags) +
+                     R"(, "inPoint": [0, 1], "duration": [4, 1], "offset": [0, 1]})"));
+    ExportAs();
+    const auto video = Items(BE::kMediaType_Video);
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(exporter->IsExportable(), c.exportable);
+    EXPECT_EQ(BE::IClipTrackItemRef(video[0])->GetChildClip()->GetMasterClip()->IsAdjustment(), c.adjustment);
+  }
+}
+
 // The cue point's flag is the host marker's flag 1 (bit 0 of its flags), the
 // one the importer sets; no other host flag turns it on.
 TEST_F(ProjectExporterTest, CuePointFlagComesFromHostMarkerFlagOne) {
