@@ -4,6 +4,7 @@
 
 #include "export/LayeredImageSelection.h"
 #include "export/ProjectExporter.h"
+#include "export/RequiredRefs.h"
 #include "export/TickMath.h"
 #include "host/Constants.h"
 #include "qelcore/File.h"
@@ -19,18 +20,6 @@ constexpr KVGP_FourCC kSignatureLayered = 0x375A514E;  // "7QZN"
 const std::u16string kSolidPath = u"1129270354";       // the decimal text of 0x434F4C52
 const qelcore::Guid kOfflineKind = qelcore::Guid::FromString("BF7C0E58-488E-4211-9DAD-8A71D808748F");
 constexpr int64_t kStillDuration = 10973491200000000;  // 43200 seconds
-
-BE::IProjectItemSelectionRef NewSelection() {
-  auto selection = VRT::CreateClassInstanceRef<BE::IProjectItemSelection>(BE::kProjectItemSelectionClassID);
-  if (!selection) throw VRT::NullInterfaceException();
-  return selection;
-}
-
-BE::IActionExecutorRef ExecutorOf(const BE::IProjectRef& project) {
-  BE::IActionExecutorRef executor(project);
-  if (!executor) throw VRT::NullInterfaceException();
-  return executor;
-}
 
 // The extension of a path's file name with its dot, as written (no case folding).
 std::u16string ExactExtension(const std::u16string& path) {
@@ -53,11 +42,11 @@ int32_t SampleFormatCode(const KVGP_SoundFormat& sound) {
 void ProjectExporter::AddToBin(const BE::IProjectRef& project, BE::IProjectItemSelectionRef& selection,
                                const BE::IBinRef& bin) {
   ExecutorOf(project)->Execute(project->CreateAddItemsAction(selection, bin, 1), 0, 0);
-  selection = NewSelection();
+  selection = NewProjectItemSelection();
 }
 
 void ProjectExporter::ExportProjectItems(const BE::IProjectRef& project) {
-  BE::IProjectItemSelectionRef selection = NewSelection();
+  BE::IProjectItemSelectionRef selection = NewProjectItemSelection();
   BE::IBinRef parentBin(project->GetRootItem());
   mPassBins.clear();
   for (KVGP_ItemH item = HostReads::NextItem(*mSuites, nullptr); item; item = HostReads::NextItem(*mSuites, item))

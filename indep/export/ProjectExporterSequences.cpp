@@ -4,6 +4,7 @@
 
 #include "export/ProjectExporter.h"
 #include "export/PropertyWrites.h"
+#include "export/RequiredRefs.h"
 #include "export/TickMath.h"
 #include "host/Constants.h"
 
@@ -11,16 +12,6 @@ namespace Tandrel {
 namespace {
 
 constexpr int64_t kFiveSeconds = 1270080000000;
-
-BE::IActionExecutorRef ExecutorOf(const VRT::InterfaceRef<VRT::IUnknown>& object) {
-  BE::IActionExecutorRef executor(object);
-  if (!executor) throw VRT::NullInterfaceException();
-  return executor;
-}
-template <class T>
-BE::IActionExecutorRef ExecutorOf(const VRT::InterfaceRef<T>& object) {
-  return ExecutorOf(VRT::InterfaceRef<VRT::IUnknown>(object));
-}
 
 int64_t AlignToFrame(int64_t t, qelmediatypes::FrameRate frame) {
   return qelmediatypes::TickTime::AlignToFrame(qelmediatypes::TickTime(t), frame).GetTicks();
@@ -83,8 +74,7 @@ BE::IMasterClipRef ProjectExporter::ConvertCompositionToSequence(const BE::IBinR
   const BE::IMasterClipRef masterClip =
       BE::MasterClipFactory::CreateMasterClip(sequence, VRT::InterfaceRef<VRT::IUnknown>(), true);
   if (!masterClip) throw VRT::NullInterfaceException();
-  auto selection = VRT::CreateClassInstanceRef<BE::IProjectItemSelection>(BE::kProjectItemSelectionClassID);
-  if (!selection) throw VRT::NullInterfaceException();
+  const BE::IProjectItemSelectionRef selection = NewProjectItemSelection();
   selection->Add(BE::ProjectItemFactory::CreateClipProjectItem(masterClip, false), true);
   ExecutorOf(mProject)->Execute(mProject->CreateAddItemsAction(selection, parentBin, 1), 0, 0);
 
