@@ -12,6 +12,7 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "model/MediaDefaults.h"
 #include "qelcore/utility/TextConversion.h"
@@ -24,9 +25,16 @@ using qelcore::utility::UTF16ToUTF8;
 using qelcore::utility::UTF8ToUTF16;
 
 constexpr int kFormatVersion = 1;
-constexpr std::size_t kMaxText = std::size_t(256) << 20;
+// A parsed text takes up to about twenty times its size, and every layer,
+// effect and mask a short entry makes expands into its streams: both are
+// bounded so that a hostile text cannot take the machine's memory.
+constexpr std::size_t kMaxText = std::size_t(32) << 20;
+constexpr std::size_t kMaxObjects = std::size_t(1) << 16;  // layers, effects and masks together
 constexpr int kMaxDepth = 64;
 constexpr int32_t kMaxItemID = 1 << 22;
+// Layer, effect and mask ids leave room for the counters that number the
+// ones the host makes later.
+constexpr int32_t kMaxObjectID = 1 << 30;
 
 // ---------------------------------------------------------------- writing
 
@@ -568,10 +576,23 @@ struct PendingLayer {
   int32_t compID;
 };
 
-void ReadLayer(Project& p, const PendingLayer& pending, std::set<int32_t>& effectIDs) {
+// What the reading of all layers shares: the effect ids taken and the count
+// of layers, effects and masks made.
+struct LayerState {
+  std::set<int32_t> effectIDs;
+  std::size_t objects = 0;
+  void Count(const Reader& r) {
+    if (++objects > kMaxObjects)
+      r.Fail("more than " + std::to_string(kMaxObjects) + " layers, effects and masks in the project");
+  }
+};
+
+void ReadLayer(Project& p, const PendingLayer& pending, LayerState& state) {
   const Reader& r = pending.reader;
   const json& j = *pending.j;
-  const int32_t id = static_cast<int32_t>(r.At("id").Int(r.Member(j, "id"), 1, std::numeric_limits<int32_t>::max()));
+  state.Count(r);
+  std::set<int32_t> maskIDs;
+  const int32_t id = static_cast<int32_t>(r.At("id").Int(r.Member(j, "id"), 1, kMaxObjectID));
   if (p.FindLayer(id)) r.At("id").Fail("layer id " + std::to_string(id) + " is used twice");
   Layer& l = p.NewLayer(pending.compID, id);
   l.kind = LayerKind::kAV;
@@ -624,12 +645,12 @@ void ReadLayer(Project& p, const PendingLayer& pending, std::set<int32_t>& effec
   });
   r.If(j, "masks", [&](const Reader& a, const json& v) {
     a.Array(v, 0, 1 << 16);
-    std::set<int32_t> ids;
     for (std::size_t i = 0; i < v.size(); ++i) {
       const Reader mr = a.At(i);
+      state.Count(mr);
       Mask m;
-      m.id = static_cast<int32_t>(mr.At("id").Int(mr.Member(v[i], "id"), 1, std::numeric_limits<int32_t>::max() - 1));
-      if (!ids.insert(m.id).second) mr.At("id").Fail("mask id used twice");
+      m.id = static_cast<int32_t>(mr.At("id").Int(mr.Member(v[i], "id"), 1, kMaxObjectID));
+      if (!maskIDs.insert(m.id).second) mr.At("id").Fail("mask id used twice");
       mr.If(v[i], "mode", [&](const Reader& b, const json& x) { m.mode = static_cast<int32_t>(b.Int(x, 0, 6)); });
       mr.If(v[i], "inverted", [&](const Reader& b, const json& x) { m.inverted = b.Bool(x); });
       for (int32_t kind = KVGP_MaskStream_OUTLINE; kind <= KVGP_MaskStream_EXPANSION; ++kind) {
@@ -652,23 +673,26 @@ void ReadLayer(Project& p, const PendingLayer& pending, std::set<int32_t>& effec
     }
   });
   r.If(j, "nextMaskId", [&](const Reader& a, const json& v) {
-    l.nextMaskID = std::max(l.nextMaskID, static_cast<int32_t>(a.Int(v, 1, std::numeric_limits<int32_t>::max())));
+    l.nextMaskID = std::max(l.nextMaskID, static_cast<int32_t>(a.Int(v, 1, kMaxObjectID + 1)));
   });
   r.If(j, "effects", [&](const Reader& a, const json& v) {
     a.Array(v, 0, 1 << 16);
     for (std::size_t i = 0; i < v.size(); ++i) {
       const Reader er = a.At(i);
+      state.Count(er);
       const std::string matchName = er.At("matchName").String(er.Member(v[i], "matchName"));
       const InstalledEffect* installed = FindInstalledEffectByMatchName(matchName);
       if (!installed) er.At("matchName").Fail("no installed effect \"" + matchName + "\"");
       EffectInstance e;
       e.key = installed->key;
-      e.id = p.NewEffectID();
-      er.If(v[i], "id", [&](const Reader& b, const json& x) {
-        e.id = static_cast<int32_t>(b.Int(x, 1, std::numeric_limits<int32_t>::max() - 1));
-      });
-      if (!effectIDs.insert(e.id).second) er.At("id").Fail("effect id used twice");
-      p.NoteEffectID(e.id);
+      if (const json* x = er.Optional(v[i], "id")) {
+        e.id = static_cast<int32_t>(er.At("id").Int(*x, 1, kMaxObjectID));
+        p.NoteEffectID(e.id);
+      } else {
+        e.id = p.NewEffectID();
+        if (e.id > kMaxObjectID) er.Fail("no effect id left");
+      }
+      if (!state.effectIDs.insert(e.id).second) er.At("id").Fail("effect id used twice");
       er.If(v[i], "flags", [&](const Reader& b, const json& x) { e.flags = b.I32(x); });
       for (const EffectParamInfo& ps : installed->params) {
         Stream s;
@@ -688,7 +712,7 @@ void ReadLayer(Project& p, const PendingLayer& pending, std::set<int32_t>& effec
         b.Array(x, 0, 1 << 16);
         for (std::size_t k = 0; k < x.size(); ++k) {
           const int32_t maskID = b.At(k).I32(x[k]);
-          if (std::none_of(l.masks.begin(), l.masks.end(), [&](const Mask& m) { return m.id == maskID; }))
+          if (!maskIDs.count(maskID))
             b.At(k).Fail("the layer has no mask " + std::to_string(maskID));
           e.maskIDs.push_back(maskID);
         }
@@ -722,19 +746,42 @@ bool NestingWithin(const std::string& text, int limit) {
   return true;
 }
 
-// Whether a composition holds itself through the compositions in it.
-bool HasCycle(const Project& p, int32_t compID, std::set<int32_t>& onPath, std::set<int32_t>& done) {
-  if (done.count(compID)) return false;
-  if (!onPath.insert(compID).second) return true;
-  const Item* item = p.FindItem(compID);
-  for (int32_t lid : item->comp->layers) {
-    const Layer* l = p.FindLayer(lid);
-    const Item* s = p.FindItem(l->sourceID);
-    if (l->sourceID > 0 && s && s->comp && HasCycle(p, s->id, onPath, done)) return true;
+// Whether a composition holds itself through the compositions in it. The
+// walk keeps its own stack, since a chain of nested compositions may be as
+// long as the list of items.
+bool HasCycle(const Project& p, int32_t compID, std::set<int32_t>& done) {
+  // Each entry: a composition on the path and the index of its next layer.
+  std::vector<std::pair<int32_t, std::size_t>> path{{compID, 0}};
+  std::set<int32_t> onPath{compID};
+  while (!path.empty()) {
+    auto& [id, next] = path.back();
+    const std::vector<int32_t>& list = p.FindItem(id)->comp->layers;
+    if (next == list.size()) {
+      onPath.erase(id);
+      done.insert(id);
+      path.pop_back();
+      continue;
+    }
+    const Layer* l = p.FindLayer(list[next++]);
+    const Item* s = l->sourceID > 0 ? p.FindItem(l->sourceID) : nullptr;
+    if (!s || !s->comp || done.count(s->id)) continue;
+    if (!onPath.insert(s->id).second) return true;
+    path.emplace_back(s->id, 0);
   }
-  onPath.erase(compID);
-  done.insert(compID);
   return false;
+}
+
+// Whether a layer is its own ancestor: each chain of parents is walked once,
+// up to a layer already known to be free of cycles.
+const Layer* LayerInParentCycle(const Project& p) {
+  std::set<int32_t> free;
+  for (const auto& [id, layer] : p.Layers()) {
+    std::set<int32_t> chain;
+    for (const Layer* at = layer.get(); at && !free.count(at->id); at = at->parentID > 0 ? p.FindLayer(at->parentID) : nullptr)
+      if (!chain.insert(at->id).second) return at;
+    free.insert(chain.begin(), chain.end());
+  }
+  return nullptr;
 }
 
 std::unique_ptr<Project> ReadProject(const json& root) {
@@ -847,13 +894,15 @@ std::unique_ptr<Project> ReadProject(const json& root) {
       at.If(j, "layers", [&](const Reader& a, const json& v) {
         a.Array(v, 0, 1 << 20);
         // Listed top first; made bottom first so each new layer goes on top.
+        if (layers.size() + v.size() > kMaxObjects)
+          a.Fail("more than " + std::to_string(kMaxObjects) + " layers, effects and masks in the project");
         for (std::size_t k = v.size(); k-- > 0;) layers.push_back(PendingLayer{a.At(k), &v[k], id});
       });
     }
   }
   // Layers once every item exists, since sources may come later in the list.
-  std::set<int32_t> effectIDs;
-  for (const PendingLayer& pl : layers) ReadLayer(*p, pl, effectIDs);
+  LayerState state;
+  for (const PendingLayer& pl : layers) ReadLayer(*p, pl, state);
   for (const PendingLayer& pl : layers) {
     const json* parent = pl.reader.Optional(*pl.j, "parent");
     if (!parent || parent->is_null()) continue;
@@ -865,16 +914,11 @@ std::unique_ptr<Project> ReadProject(const json& root) {
       a.Fail("the parent must be another layer of the same composition");
     layer->parentID = pid;
   }
-  for (const auto& [id, layer] : p->Layers()) {
-    std::set<int32_t> seen;
-    for (const Layer* at = layer.get(); at && at->parentID > 0; at = p->FindLayer(at->parentID))
-      if (!seen.insert(at->id).second) r.Fail("layer " + std::to_string(id) + " is its own ancestor");
-  }
+  if (const Layer* l = LayerInParentCycle(*p)) r.Fail("layer " + std::to_string(l->id) + " is its own ancestor");
   std::set<int32_t> done;
   for (int32_t id = p->FirstItem(); id >= 0; id = p->NextItem(id)) {
-    std::set<int32_t> onPath;
     const Item* item = p->FindItem(id);
-    if (item->comp && HasCycle(*p, id, onPath, done))
+    if (item->comp && !done.count(id) && HasCycle(*p, id, done))
       r.Fail("composition " + std::to_string(id) + " holds itself");
   }
   r.If(root, "activeItem", [&](const Reader& a, const json& v) {
@@ -893,8 +937,11 @@ std::string Seconds(const KVGP_Time& t) {
   return s.str();
 }
 
-void PrintItem(const Project& p, const Item& item, int depth, std::ostream& out) {
-  const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostream& out) {
+  // Folders nested very deep are shown at the deepest indentation, so that
+  // the outline grows with the number of items only.
+  constexpr std::size_t kMaxIndent = 32;
+  const std::string indent(std::min(depth, kMaxIndent) * 2, ' ');
   const std::string name = UTF16ToUTF8(item.name);
   if (item.type == KVGP_ItemType_FOLDER) {
     out << indent << "folder \"" << name << "\" (id " << item.id << ")\n";
@@ -972,6 +1019,8 @@ bool LoadProjectJson(const std::string& text, std::string* error) {
     if (error) *error = std::string("malformed JSON: ") + e.what();
   } catch (const std::bad_alloc&) {
     if (error) *error = "out of memory";
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("cannot read the project: ") + e.what();
   }
   return false;
 }
@@ -997,19 +1046,31 @@ bool LoadProjectFile(const std::string& path, std::string* error) {
     if (error) *error = "cannot read " + path;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LoadProjectJson(text.str(), error);
+  // At most one byte past the largest text read, so that a huge file (or a
+  // device that never ends) is refused without being read whole.
+  std::string text;
+  char chunk[1 << 16];
+  while (text.size() <= kMaxText && in.read(chunk, sizeof chunk)) text.append(chunk, sizeof chunk);
+  if (in.bad()) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  return LoadProjectJson(text, error);
 }
 
 void PrintOutline(const Project& project, std::ostream& out) {
   out << "project \"" << project.name << "\"";
   if (!project.path.empty()) out << " (" << UTF16ToUTF8(project.path) << ")";
   out << ", " << project.ItemCount() - 1 << " items\n";
+  // The walk visits a folder before what it holds, so each item's depth is
+  // its parent's and one more.
+  std::unordered_map<int32_t, std::size_t> depths{{Project::kRootID, 0}};
   for (int32_t id = project.NextItem(project.FirstItem()); id >= 0; id = project.NextItem(id)) {
     const Item& item = *project.FindItem(id);
-    int depth = 1;
-    for (int32_t at = item.parent; at > Project::kRootID; at = project.FindItem(at)->parent) ++depth;
+    const auto parent = depths.find(item.parent);
+    const std::size_t depth = (parent == depths.end() ? 0 : parent->second) + 1;
+    if (item.type == KVGP_ItemType_FOLDER) depths[id] = depth;
     PrintItem(project, item, depth, out);
   }
 }

@@ -1,0 +1,208 @@
+// Host project texts from the outside that are large, deep or hostile: they
+// load in time and memory that grow with their size, ids keep room for the
+// host's counters, and a refused text leaves the open project as it was.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kvhost/Host.h"
+#include "kvhost/ProjectJson.h"
+
+namespace {
+
+using namespace kvhost::model;
+
+class JsonInputTest : public ::testing::Test {
+protected:
+  void SetUp() override { kvhost::Host::Get().Reset(); }
+};
+
+std::string Comp(int id, const std::string& layers) {
+  return R"({"id": )" + std::to_string(id) + R"(, "type": "composition", "name": "c", "parent": null, "width": 10,)"
+         R"( "height": 10, "duration": [1, 1], "frameRate": 30, "layers": [)" + layers + "]}";
+}
+
+std::string ProjectText(const std::string& items) { return R"({"name": "p", "items": [)" + items + "]}"; }
+
+// One composition holding one layer that holds the layers given.
+std::string OneLayer(const std::string& layerMembers) {
+  return ProjectText(Comp(1, R"({"id": 1, "kind": "shape")" + layerMembers + "}"));
+}
+
+std::string Load(const std::string& text) {
+  std::string error;
+  return LoadProjectJson(text, &error) ? std::string() : error;
+}
+
+// Each composition holds the next one: a chain longer than the stack allows
+// a walk that calls itself for each composition (as many compositions as
+// the project may have layers).
+std::string CompChain(int n, bool closed) {
+  std::string items;
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) items += ",\n";
+    const int next = i < n ? i + 1 : (closed ? 1 : 0);
+    items += Comp(i, next ? R"({"id": )" + std::to_string(i) + R"(, "source": )" + std::to_string(next) + "}" : "");
+  }
+  return ProjectText(items);
+}
+
+TEST_F(JsonInputTest, LongChainsOfNestedCompositionsLoadAndAClosedOneIsRefused) {
+  const int n = 65000;
+  EXPECT_EQ(Load(CompChain(n, false)), "");
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_EQ(Current()->ItemCount(), static_cast<std::size_t>(n) + 1);
+  EXPECT_NE(Load(CompChain(n, true)).find("holds itself"), std::string::npos);
+}
+
+// Layer n's parent is layer n + 1: every chain of parents is walked once.
+std::string ParentChain(int n, bool closed) {
+  std::string layers;
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) layers += ",";
+    const int parent = i < n ? i + 1 : (closed ? 1 : 0);
+    layers += R"({"id": )" + std::to_string(i) + R"(, "kind": "shape", "parent": )" +
+              (parent ? std::to_string(parent) : std::string("null")) + "}";
+  }
+  return ProjectText(Comp(1, layers));
+}
+
+TEST_F(JsonInputTest, LongChainsOfParentLayersLoadAndAClosedOneIsRefused) {
+  const int n = 50000;
+  EXPECT_EQ(Load(ParentChain(n, false)), "");
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_EQ(Current()->FindLayer(1)->parentID, 2);
+  EXPECT_NE(Load(ParentChain(n, true)).find("its own ancestor"), std::string::npos);
+}
+
+TEST_F(JsonInputTest, AnEffectCanReferToEachOfManyMasks) {
+  const int n = 60000;
+  std::string masks, refs;
+  for (int i = 1; i <= n; ++i) {
+    masks += (i > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(i) + "}";
+    refs += (i > 1 ? "," : "") + std::to_string(n + 1 - i);
+  }
+  ASSERT_EQ(Load(OneLayer(R"(, "masks": [)" + masks + R"(], "effects": [{"matchName": "NVLR Fill", "masks": [)" + refs +
+                          "]}]")),
+            "");
+  EXPECT_EQ(Current()->FindLayer(1)->effects[0].maskIDs.size(), static_cast<std::size_t>(n));
+}
+
+// Ids at the top of their ranges: the host numbers the layers, effects and
+// masks it makes later from one past the largest id read, which must not
+// overflow, and whatever loads must load again once written.
+TEST_F(JsonInputTest, IdsLeaveRoomForTheNumbersTheHostGivesLater) {
+  struct Row {
+    const char* what;
+    std::string text;
+    bool loads;
+  };
+  const std::string fill = R"("matchName": "NVLR Fill")";
+  const std::vector<Row> rows = {
+      {"largest layer id", ProjectText(Comp(1, R"({"id": 1073741824, "kind": "shape"})")), true},
+      {"layer id past the range", ProjectText(Comp(1, R"({"id": 2147483647, "kind": "shape"})")), false},
+      {"largest effect id", OneLayer(R"(, "effects": [{)" + fill + R"(, "id": 1073741824}])"), true},
+      {"effect id past the range", OneLayer(R"(, "effects": [{)" + fill + R"(, "id": 2147483646}])"), false},
+      {"no effect id left after the largest",
+       OneLayer(R"(, "effects": [{)" + fill + R"(, "id": 1073741824}, {)" + fill + "}]"), false},
+      {"an effect without id after a large one",
+       OneLayer(R"(, "effects": [{)" + fill + R"(, "id": 1073741823}, {)" + fill + "}]"), true},
+      {"largest mask id", OneLayer(R"(, "masks": [{"id": 1073741824}])"), true},
+      {"mask id past the range", OneLayer(R"(, "masks": [{"id": 2147483646}])"), false},
+      {"largest next mask id", OneLayer(R"(, "nextMaskId": 1073741825)"), true},
+      {"next mask id past the range", OneLayer(R"(, "nextMaskId": 2147483647)"), false},
+  };
+  for (const Row& r : rows) {
+    const std::string error = Load(r.text);
+    EXPECT_EQ(error.empty(), r.loads) << r.what << ": " << error;
+    if (!r.loads || !error.empty()) continue;
+    const std::string written = SaveProjectJson(*Current());
+    EXPECT_EQ(Load(written), "") << r.what;
+    EXPECT_EQ(SaveProjectJson(*Current()), written) << r.what;
+  }
+}
+
+TEST_F(JsonInputTest, TextsThatWouldTakeTooMuchMemoryAreRefused) {
+  std::string layers;
+  for (int i = 1; i <= 70000; ++i) layers += (i > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(i) + "}";
+  EXPECT_NE(Load(ProjectText(Comp(1, layers))).find("layers, effects and masks"), std::string::npos);
+  // Spread over many compositions the count is the same.
+  std::string items;
+  for (int c = 1; c <= 7; ++c) {
+    std::string some;
+    for (int i = 1; i <= 10000; ++i) some += (i > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(c * 10000 + i) + "}";
+    items += (c > 1 ? "," : "") + Comp(c, some);
+  }
+  EXPECT_NE(Load(ProjectText(items)).find("layers, effects and masks"), std::string::npos);
+  const std::string huge = R"({"items": [], "padding": ")" + std::string(std::size_t(33) << 20, 'x') + "\"}";
+  EXPECT_NE(Load(huge).find("too large"), std::string::npos);
+}
+
+TEST_F(JsonInputTest, AFileThatNeverEndsIsRefusedWithoutReadingItWhole) {
+  std::string error;
+  EXPECT_FALSE(LoadProjectFile("/dev/zero", &error));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+TEST_F(JsonInputTest, TheOutlineOfDeeplyNestedFoldersGrowsWithTheNumberOfItems) {
+  const int n = 20000;
+  std::string items;
+  for (int i = 1; i <= n; ++i)
+    items += (i > 1 ? ",\n" : "") + std::string(R"({"id": )") + std::to_string(i) + R"(, "type": "folder", "name": "f", "parent": )" +
+             (i > 1 ? std::to_string(i - 1) : std::string("null")) + "}";
+  ASSERT_EQ(Load(ProjectText(items)), "");
+  std::ostringstream out;
+  PrintOutline(*Current(), out);
+  const std::string outline = out.str();
+  EXPECT_LT(outline.size(), static_cast<std::size_t>(n) * 120);
+  EXPECT_NE(outline.find("folder \"f\" (id 20000)"), std::string::npos);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A refused text does not touch the open project: the same object stays open,
+// its handles stay valid, and it writes the same text as before.
+TEST_F(JsonInputTest, ARefusedTextLeavesTheOpenProjectUntouched) {
+  const char* source = std::getenv("TANDREL_SOURCE");
+  ASSERT_NE(source, nullptr);
+  const std::string imported = ReadFile(std::string(source) + "/fuzz/kvhost/corpus/nested-sequences.json");
+  ASSERT_FALSE(imported.empty());
+  ASSERT_EQ(Load(imported), "");
+  const Project* open = Current();
+  const KVGP_ProjectH handle = ProjectHandle();
+  const KVGP_LayerH layer = LayerHandle(Current()->Layers().begin()->first);
+  const std::string before = SaveProjectJson(*open);
+
+  // Texts that fail at each stage of the reading: before parsing, while
+  // parsing, on the items, on the layers read after all items, and on the
+  // checks made once everything is read.
+  const std::string bad = imported.substr(0, imported.size() / 2);
+  const std::vector<std::string> texts = {
+      std::string(100, '['),
+      bad,
+      ProjectText(R"({"id": 1, "type": "folder", "name": "a", "parent": null}, {"id": 1, "type": "folder", "name": "b", "parent": null})"),
+      ProjectText(Comp(1, R"({"id": 5}, {"id": 5})")),
+      ParentChain(3, true),
+      CompChain(3, true),
+      OneLayer(R"(, "effects": [{"matchName": "NVLR Fill", "id": 1073741824}, {"matchName": "NVLR Fill"}])"),
+      ProjectText(Comp(1, "")).insert(1, R"("activeItem": 9, )"),
+  };
+  for (const std::string& text : texts) {
+    EXPECT_NE(Load(text), "") << text.substr(0, 200);
+    EXPECT_EQ(Current(), open);
+    EXPECT_TRUE(IsProjectHandle(handle));
+    EXPECT_NE(LayerOf(layer), nullptr);
+    EXPECT_EQ(SaveProjectJson(*Current()), before);
+  }
+}
+
+}  // namespace
