@@ -126,6 +126,46 @@ TEST_F(JsonInputTest, IdsLeaveRoomForTheNumbersTheHostGivesLater) {
   }
 }
 
+// Values at the edges of their ranges, and values the reader derives or
+// normalises: what loads is written as a text that loads again and is written
+// the same; what would not load again is refused the first time.
+TEST_F(JsonInputTest, WhatLoadsIsWrittenAsTextThatLoadsTheSame) {
+  const std::string comp = R"({"id": 1, "type": "composition", "name": "c", "parent": null, "width": 10, "height": 10,)"
+                           R"( "duration": [1, 1], )";
+  struct Row {
+    const char* what;
+    std::string text;
+    bool loads;
+  };
+  const std::vector<Row> rows = {
+      {"shortest frame", ProjectText(comp + R"("frameDuration": [1, 999]})"), true},
+      {"frame shorter than the highest rate allows", ProjectText(comp + R"("frameDuration": [1, 4294967295]})"), false},
+      {"longest frame", ProjectText(comp + R"("frameDuration": [2147483647, 1]})"), true},
+      {"rate too low for a frame duration", ProjectText(comp + R"("frameRate": 1e-300})"), false},
+      {"low rate", ProjectText(comp + R"("frameRate": 0.0001})"), true},
+      {"times at the ends of their ranges",
+       ProjectText(comp + R"("frameRate": 30, "workArea": {"start": [-5, 1], "duration": [-3, 7]},)"
+                          R"( "displayStartTime": [-2147483648, 4294967295]})"),
+       true},
+      {"markers in the stream entry and in the layer's list",
+       OneLayer(R"(, "streams": [{"kind": 6, "value": {"comment": "x"}, "keyframes": [{"time": [5, 1], "value": {}}]}],)"
+                R"( "markers": [{"time": [6, 1], "value": {"flags": [3, 1]}}])"),
+       true},
+      {"codes that are not printable, a key name with a NUL",
+       ProjectText(R"({"id": 1, "type": "footage", "name": "f", "parent": null, "footage": {"kind": "file",)"
+                   R"( "path": "/a/b.wav", "signature": "\u0001abc", "fileType": "\u00e9\u00e9", "layerKey": {"name": "a\u0000b"}}})"),
+       true},
+  };
+  for (const Row& r : rows) {
+    const std::string error = Load(r.text);
+    EXPECT_EQ(error.empty(), r.loads) << r.what << ": " << error;
+    if (!error.empty()) continue;
+    const std::string written = SaveProjectJson(*Current());
+    EXPECT_EQ(Load(written), "") << r.what;
+    EXPECT_EQ(SaveProjectJson(*Current()), written) << r.what;
+  }
+}
+
 TEST_F(JsonInputTest, TextsThatWouldTakeTooMuchMemoryAreRefused) {
   std::string layers;
   for (int i = 1; i <= 70000; ++i) layers += (i > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(i) + "}";

@@ -873,6 +873,8 @@ std::unique_ptr<Project> ReadProject(const json& root) {
         c.frameDuration = at.At("frameDuration").Time(*fd);
         if (c.frameDuration.value <= 0) at.At("frameDuration").Fail("a frame duration must be positive");
         c.frameRate = CompFrameRateOf(c.frameDuration);
+        // The rate it gives is written, and read back with the rate's range.
+        if (!fps && c.frameRate > 999.0) at.At("frameDuration").Fail("a frame lasts at least 1/999 of a second");
       }
       if (fps) {
         c.frameRate = at.At("frameRate").Number(*fps);
