@@ -56,7 +56,7 @@ TEST_F(JsonInputTest, LongChainsOfNestedCompositionsLoadAndAClosedOneIsRefused) 
   EXPECT_EQ(Load(CompChain(n, false)), "");
   ASSERT_NE(Current(), nullptr);
   EXPECT_EQ(Current()->ItemCount(), static_cast<std::size_t>(n) + 1);
-  EXPECT_NE(Load(CompChain(n, true)).find("holds itself"), std::string::npos);
+  EXPECT_NE(Load(CompChain(5000, true)).find("holds itself"), std::string::npos);
 }
 
 // Layer n's parent is layer n + 1: every chain of parents is walked once.
