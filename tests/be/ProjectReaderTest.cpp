@@ -183,3 +183,33 @@ TEST(ProjectReader, HandWrittenSecondsAndColours) {
   ASSERT_TRUE(BE::GetStartValue(Chain(item)->GetComponent(0)->GetParam(0), c));
   EXPECT_EQ(c, 0xFFFFFFFF00000000ull);
 }
+
+TEST(ProjectReader, RefusalSaysWhereAndWhy) {
+  struct Row {
+    const char* what;
+    std::string text;
+    std::string diagnostic;
+  };
+  const Row rows[] = {
+      {"count where a layout belongs", "<tdproj version=\"1\">\n  <sequence id=\"s\">\n    <audio channels=\"2\"/>\n  </sequence>\n</tdproj>",
+       "line 3, column 12: element <audio>, attribute channels=\"2\": expected a channel layout: mono, stereo, 5.1 or multi"},
+      {"not well-formed", "<tdproj version=\"1\">\n<media id=\"m\"></tdproj>", "line 2, column 17: not well-formed XML: Start-end tags mismatch"},
+      {"unknown element", "<tdproj version=\"1\"><script/></tdproj>", "line 1, column 21: element <script>: unknown element <script> inside <tdproj>"},
+      {"missing required attribute", "<tdproj version=\"1\"><media path=\"/a\"/></tdproj>",
+       "line 1, column 21: element <media>, attribute id missing: expected an id (required, not empty)"},
+      {"columns count characters", "<tdproj version=\"1\" name=\"\xC3\xA9\xC3\xA9\"><settings par=\"0:1\"/></tdproj>",
+       "line 1, column 41: element <settings>, attribute par=\"0:1\": expected an integer from 1 to 2147483647"},
+  };
+  BE::IProjectRef p;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_LT(LoadText(r.text, p), 0);
+    EXPECT_EQ(BE::LastLoadDiagnostic(), r.diagnostic);
+    EXPECT_LT(BE::GetBackend()->CreateProjectFromExchangeXml(r.text, p, kExchange), 0);
+    EXPECT_FALSE(BE::LastLoadDiagnostic().empty()) << "an exchange parse says why as well";
+  }
+  EXPECT_EQ(LoadText("<tdproj version=\"1\"/>", p), BE::kSuccess);
+  EXPECT_EQ(BE::LastLoadDiagnostic(), "") << "a success leaves no diagnostic";
+  EXPECT_LT(BE::GetBackend()->LoadProject(u"/nonexistent/x.tdproj", {}, p), 0);
+  EXPECT_EQ(BE::LastLoadDiagnostic().rfind("the file cannot be opened for reading", 0), 0u) << BE::LastLoadDiagnostic();
+}

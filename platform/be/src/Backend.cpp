@@ -16,24 +16,35 @@ namespace BE {
 namespace impl {
 namespace {
 
+/// Why this thread's last load or exchange parse was refused (empty after a success).
+thread_local std::string tLastLoadDiagnostic;
+
+/// Answers a refusal and keeps its diagnostic for LastLoadDiagnostic.
+Result Refuse(Result r, std::string diagnostic) {
+  tLastLoadDiagnostic = std::move(diagnostic);
+  return r;
+}
+
 class BackendImpl : public VRT::Object<IBackend, IPropertySet> {
 public:
   PropertyStore prefs;
 
   Result LoadProject(const std::u16string& path, const IProgressRef& progress, IProjectRef& project) override {
     project.Reset();
+    tLastLoadDiagnostic.clear();
     const std::string native = qelcore::FileUtils::ToNativePath(path);
     std::ifstream in(native, std::ios::binary);
-    if (!in) return kErrorFileAccess;
+    if (!in) return Refuse(kErrorFileAccess, "the file cannot be opened for reading: " + std::string(std::strerror(errno)));
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0) return kErrorFileAccess;
-    if (static_cast<uint64_t>(size) > GetReadLimits().maxBytes) return kErrorMalformedProject;
+    if (size < 0) return Refuse(kErrorFileAccess, "the file cannot be read (it is not a regular file)");
+    if (static_cast<uint64_t>(size) > GetReadLimits().maxBytes)
+      return Refuse(kErrorMalformedProject, "the file is larger than " + std::to_string(GetReadLimits().maxBytes) + " bytes");
     in.seekg(0);
     std::string data(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(data.data(), size)) return kErrorFileAccess;
+    if (size > 0 && !in.read(data.data(), size)) return Refuse(kErrorFileAccess, "the file cannot be read to its end");
     Ref<ProjectImpl> p;
-    const Result r = ReadProjectXml(data.data(), data.size(), nullptr, progress, p);
+    const Result r = ReadProjectXml(data.data(), data.size(), nullptr, progress, p, tLastLoadDiagnostic);
     if (r < 0) return r;
     if (p->name.empty()) {  // a project without a name is named after its file
       std::u16string file = qelcore::FileUtils::GetPathFileName(path);
@@ -54,9 +65,11 @@ public:
 
   Result CreateProjectFromExchangeXml(const std::string& text, IProjectRef& project, const qelcore::ImmutableString& exchangeName) override {
     project.Reset();
-    if (text.size() > GetReadLimits().maxBytes) return kErrorMalformedProject;
+    tLastLoadDiagnostic.clear();
+    if (text.size() > GetReadLimits().maxBytes)
+      return Refuse(kErrorMalformedProject, "the text is larger than " + std::to_string(GetReadLimits().maxBytes) + " bytes");
     Ref<ProjectImpl> p;
-    const Result r = ReadProjectXml(text.data(), text.size(), &exchangeName, {}, p);
+    const Result r = ReadProjectXml(text.data(), text.size(), &exchangeName, {}, p, tLastLoadDiagnostic);
     if (r < 0) return r;
     project = IProjectRef(static_cast<IProject*>(p.Get()));
     return kSuccess;
@@ -209,6 +222,8 @@ IBackendRef GetBackend() {
   }();
   return backend;
 }
+
+std::string LastLoadDiagnostic() { return impl::tLastLoadDiagnostic; }
 
 ReadLimits& GetReadLimits() {
   static ReadLimits limits;

@@ -695,8 +695,9 @@ Impl* AsImpl(const VRT::InterfaceRef<I>& ref) {
 
 /// Writes the project as ".tdproj" text, or as exchange text when exchangeName is given.
 std::string WriteProjectXml(const ProjectImpl& project, const qelcore::ImmutableString* exchangeName);
-/// Reads ".tdproj" text (exchangeName null) or exchange text; answers 0 or a negative result.
+/// Reads ".tdproj" text (exchangeName null) or exchange text; answers 0 or a negative result,
+/// and then says in diagnostic where and why (empty after a success).
 Result ReadProjectXml(const char* data, std::size_t size, const qelcore::ImmutableString* exchangeName,
-                      const IProgressRef& progress, Ref<ProjectImpl>& out);
+                      const IProgressRef& progress, Ref<ProjectImpl>& out, std::string& diagnostic);
 
 }  // namespace BE::impl

@@ -456,28 +456,31 @@ private:
 
 // ---- reader ------------------------------------------------------------
 
+/// A refusal: the result to answer and what was wrong, in words (the reader adds the place).
 struct ParseError {
   Result code;
+  std::string what;
 };
-[[noreturn]] void Fail(Result code = kErrorMalformedProject) { throw ParseError{code}; }
+[[noreturn]] void Fail(std::string what, Result code = kErrorMalformedProject) { throw ParseError{code, std::move(what)}; }
 
 int64_t ParseInt(std::string_view s, int64_t lo, int64_t hi) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   int64_t v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) Fail();
+  if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi)
+    Fail("expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
   return v;
 }
 uint64_t ParseUInt64(std::string_view s) {
   uint64_t v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) Fail();
+  if (ec != std::errc() || p != s.data() + s.size()) Fail("expected an integer from 0 to 18446744073709551615");
   return v;
 }
 double ParseDouble(std::string_view s) {
   double v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) Fail();
+  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) Fail("expected a finite decimal number");
   return v;
 }
 /// A time: ticks, or seconds with an "s" suffix ("2.5s").
@@ -485,7 +488,7 @@ int64_t ParseTime(std::string_view s) {
   if (!s.empty() && s.back() == 's') {
     const double seconds = ParseDouble(s.substr(0, s.size() - 1));
     const double ticks = std::round(seconds * static_cast<double>(qelmediatypes::kTicksPerSecond));
-    if (!(std::fabs(ticks) < 9.0e18)) Fail();
+    if (!(std::fabs(ticks) < 9.0e18)) Fail("expected a time that fits in 64-bit ticks");
     return static_cast<int64_t>(ticks);
   }
   return ParseInt(s, INT64_MIN, INT64_MAX);
@@ -493,16 +496,16 @@ int64_t ParseTime(std::string_view s) {
 bool ParseBool(std::string_view s) {
   if (s == "true" || s == "1") return true;
   if (s == "false" || s == "0") return false;
-  Fail();
+  Fail("expected true, false, 1 or 0");
 }
 qelcore::Guid ParseGuid(std::string_view s) {
   auto g = qelcore::Guid::Parse(s);
-  if (!g) Fail();
+  if (!g) Fail("expected a guid XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX");
   return *g;
 }
 PixelAspectRatio ParsePar(std::string_view s) {
   const auto colon = s.find(':');
-  if (colon == std::string_view::npos) Fail();
+  if (colon == std::string_view::npos) Fail("expected a pixel aspect ratio numerator:denominator");
   PixelAspectRatio p;
   p.numerator = static_cast<int32_t>(ParseInt(s.substr(0, colon), 1, INT32_MAX));
   p.denominator = static_cast<int32_t>(ParseInt(s.substr(colon + 1), 1, INT32_MAX));
@@ -522,7 +525,7 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
 }
 FrameRect ParseRect(std::string_view s) {
   const auto parts = Split(s, ' ');
-  if (parts.size() != 4) Fail();
+  if (parts.size() != 4) Fail("expected a rectangle of four integers: left top right bottom");
   FrameRect r;
   r.left = static_cast<int32_t>(ParseInt(parts[0], -1000000, 1000000));
   r.top = static_cast<int32_t>(ParseInt(parts[1], -1000000, 1000000));
@@ -532,7 +535,7 @@ FrameRect ParseRect(std::string_view s) {
 }
 TVM::Point ParsePoint(std::string_view s) {
   const auto comma = s.find(',');
-  if (comma == std::string_view::npos) Fail();
+  if (comma == std::string_view::npos) Fail("expected a pair x,y");
   return {ParseDouble(s.substr(0, comma)), ParseDouble(s.substr(comma + 1))};
 }
 TVM::BinaryData ParseHex(std::string_view s) {
@@ -545,11 +548,11 @@ TVM::BinaryData ParseHex(std::string_view s) {
     else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
     else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
     else if (c == ' ' || c == '\n' || c == '\t' || c == '\r') continue;
-    else Fail();
+    else Fail("expected hexadecimal digits");
     if (high < 0) high = v;
     else bytes.push_back(static_cast<uint8_t>(high << 4 | v)), high = -1;
   }
-  if (high >= 0) Fail();
+  if (high >= 0) Fail("expected hexadecimal digits in pairs (an odd count was given)");
   return TVM::BinaryData(std::move(bytes));
 }
 TVM::AudioChannelType ParseChannels(std::string_view s) {
@@ -557,13 +560,13 @@ TVM::AudioChannelType ParseChannels(std::string_view s) {
   if (s == "stereo") return TVM::AudioChannelType::kStereo;
   if (s == "5.1") return TVM::AudioChannelType::k51;
   if (s == "multi") return TVM::AudioChannelType::kMultiChannel;
-  Fail();
+  Fail("expected a channel layout: mono, stereo, 5.1 or multi");
 }
 /// A packed colour: a decimal 64-bit value, or "#RRGGBB" / "#AARRGGBB" with 8 bits per channel.
 TVM::PackedColor ParseColor(std::string_view s) {
   if (!s.empty() && s.front() == '#') {
     const TVM::BinaryData b = ParseHex(s.substr(1));
-    if (b.GetSize() != 3 && b.GetSize() != 4) Fail();
+    if (b.GetSize() != 3 && b.GetSize() != 4) Fail("expected a colour #RRGGBB or #AARRGGBB");
     const uint8_t* d = b.GetData();
     const uint64_t a = b.GetSize() == 4 ? d[0] : 255;
     const uint8_t* rgb = b.GetSize() == 4 ? d + 1 : d;
@@ -579,14 +582,14 @@ TVM::AnyValue ParseValue(uint32_t type, std::string_view s) {
     case kParamValueType_UInt64: return ParseColor(s);
     case kParamValueType_Float: {
       const double d = ParseDouble(s);
-      if (std::fabs(d) > 3.4e38) Fail();
+      if (std::fabs(d) > 3.4e38) Fail("expected a number within the range of a float");
       return static_cast<float>(d);
     }
     case kParamValueType_Double: return ParseDouble(s);
     case kParamValueType_Bool: return ParseBool(s);
     case kParamValueType_BinaryData: return ParseHex(s);
     case kParamValueType_Point: return ParsePoint(s);
-    default: Fail();
+    default: Fail("expected a value of a keyable type");
   }
 }
 
@@ -602,26 +605,35 @@ public:
   }
 
   Ref<ProjectImpl> Read(const char* data, std::size_t size, const qelcore::ImmutableString* exchangeName) {
-    if (size > mLimits.maxBytes) Fail();
-    pugi::xml_document doc;
+    if (size > mLimits.maxBytes) Fail("the document is larger than " + std::to_string(mLimits.maxBytes) + " bytes");
+    mText = std::string_view(data, size);
+    // Parsed in place in a copy, so that every name and value points back to
+    // its place in the text for the diagnostic of a refusal.
+    mBuffer.assign(data, size);
     // Doctype nodes are kept only so that a document that has one is refused;
     // pugixml never reads a DTD or expands an entity of its own.
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(data, size, pugi::parse_default | pugi::parse_doctype | pugi::parse_pi, pugi::encoding_utf8);
-    if (!parsed) Fail();
-    CheckShape(doc);
-    pugi::xml_node root = doc.document_element();
-    if (exchangeName) {
-      if (std::strcmp(root.name(), kExchangeRoot) != 0) Fail();
-      if (qelcore::ImmutableString(std::string_view(root.attribute("exchange").value())) != *exchangeName) Fail(kErrorWrongExchange);
-    } else if (std::strcmp(root.name(), kProjectRoot) != 0) {
-      Fail();
+    const pugi::xml_parse_result parsed = mDoc.load_buffer_inplace(mBuffer.data(), mBuffer.size(),
+                                                                   pugi::parse_default | pugi::parse_doctype | pugi::parse_pi, pugi::encoding_utf8);
+    if (!parsed) {
+      mFailOffset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
+      Fail(std::string("not well-formed XML: ") + parsed.description());
     }
-    const pugi::xml_attribute version = root.attribute("version");
-    if (!version) Fail();
-    const int64_t v = ParseInt(version.value(), 0, INT32_MAX);
-    if (v > kProjectFormatVersion) Fail(kErrorUnsupportedProjectVersion);
-    if (v < 1) Fail();
+    CheckShape(mDoc);
+    pugi::xml_node root = mDoc.document_element();
+    At(root);
+    if (exchangeName) {
+      if (std::strcmp(root.name(), kExchangeRoot) != 0) Fail(std::string("expected the root element <") + kExchangeRoot + ">");
+      if (qelcore::ImmutableString(Attr(root, "exchange")) != *exchangeName)
+        Fail("expected the exchange name \"" + ToXmlText(exchangeName->Get()) + "\"", kErrorWrongExchange);
+    } else if (std::strcmp(root.name(), kProjectRoot) != 0) {
+      Fail(std::string("expected the root element <") + kProjectRoot + ">");
+    }
+    const std::string_view version = Attr(root, "version");
+    if (version.empty()) Fail("expected a format version (required)");
+    const int64_t v = ParseInt(version, 0, INT32_MAX);
+    if (v > kProjectFormatVersion)
+      Fail("the format version is newer than this library reads (" + std::to_string(kProjectFormatVersion) + ")", kErrorUnsupportedProjectVersion);
+    if (v < 1) Fail("expected a format version from 1 to " + std::to_string(kProjectFormatVersion));
 
     auto project = VRT::MakeObjectRef<ProjectImpl>();
     project->name = Text(root.attribute("name"));
@@ -637,12 +649,12 @@ public:
       else if (name == "sequence") {
         auto s = VRT::MakeObjectRef<SequenceImpl>();
         const std::string id = Id(c);
-        if (!mSequences.emplace(id, s).second) Fail();
+        if (!mSequences.emplace(id, s).second) Fail("the sequence id \"" + id + "\" is defined twice");
         mSequenceNodes.emplace_back(c, s);
       } else if (name == "masterclip" || name == "root") {
         // read below, once every media and sequence is known
       } else {
-        Fail();
+        Unexpected(c);
       }
     }
     for (pugi::xml_node c : root.children("masterclip")) ReadMasterClip(c), progress.Step();
@@ -650,7 +662,8 @@ public:
     CheckAcyclic();
     int roots = 0;
     for (pugi::xml_node c : root.children("root")) {
-      if (++roots > 1) Fail();
+      At(c);
+      if (++roots > 1) Fail("a second <root> element (a document has one root bin)");
       ReadBin(c, *project->root, 0);
     }
     progress.Finish();
@@ -658,10 +671,68 @@ public:
     return project;
   }
 
+  /// The diagnostic line of a refusal: the place that was being read, then what was wrong.
+  std::string Describe(const ParseError& e) const {
+    std::size_t offset = mFailOffset;
+    std::string where;
+    auto inText = [&](const char* p) { return p >= mBuffer.data() && p <= mBuffer.data() + mBuffer.size(); };
+    if (offset == kNoOffset && mPlace.node && inText(mPlace.node.name())) {
+      const char* at = mPlace.attr && inText(mPlace.attr.name()) ? mPlace.attr.name() : mPlace.node.name() - 1;  // at "<" of the element
+      offset = static_cast<std::size_t>(at - mBuffer.data());
+      where = std::string("element <") + mPlace.node.name() + ">";
+      if (mPlace.attr) where += std::string(", attribute ") + mPlace.attr.name() + "=\"" + Excerpt(mPlace.attr.value()) + "\"";
+      else if (mPlace.missing) where += std::string(", attribute ") + mPlace.missing + " missing";
+      where += ": ";
+    }
+    if (offset == kNoOffset) return e.what;
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < mText.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(mText[i]);
+      if (c == '\n') ++line, column = 1;
+      else if ((c & 0xC0) != 0x80) ++column;  // columns count characters, not bytes
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + where + e.what;
+  }
+
 private:
+  static constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
+  /// The element being read and, while one of its attributes is read, that attribute.
+  struct Place {
+    pugi::xml_node node;
+    pugi::xml_attribute attr;
+    const char* missing = nullptr;  // the name of a required attribute that is absent
+  };
+
   const ReadLimits& mLimits;
   IProgressRef mProgress;
   bool mDone = false;
+  std::string_view mText;
+  std::string mBuffer;
+  pugi::xml_document mDoc;
+  Place mPlace;
+  std::size_t mFailOffset = kNoOffset;
+
+  /// A value cut to a readable length on a character boundary, kept on one line.
+  static std::string Excerpt(std::string_view v) {
+    constexpr std::size_t kMax = 48;
+    std::string out;
+    std::size_t i = 0;
+    for (; i < v.size() && i < kMax; ++i) out += static_cast<unsigned char>(v[i]) < 0x20 ? ' ' : v[i];
+    if (i < v.size()) {
+      while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+      if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+      out += "...";
+    }
+    return out;
+  }
+  void At(pugi::xml_node n) { mPlace = {n, pugi::xml_attribute(), nullptr}; }
+  /// Refuses an element that has no meaning where it stands.
+  [[noreturn]] void Unexpected(pugi::xml_node n) {
+    At(n.parent());
+    if (n.type() != pugi::node_element) FailAtText(n.value(), std::string("text is not allowed inside <") + n.parent().name() + ">");
+    At(n);
+    Fail(std::string("unknown element <") + n.name() + "> inside <" + n.parent().name() + ">");
+  }
   std::unordered_map<std::string, Ref<MediaImpl>> mMedia;
   std::unordered_map<std::string, Ref<SequenceImpl>> mSequences;
   std::vector<std::pair<pugi::xml_node, Ref<SequenceImpl>>> mSequenceNodes;
@@ -697,53 +768,86 @@ private:
     while (!stack.empty()) {
       auto [n, depth] = stack.back();
       stack.pop_back();
-      if (depth > mLimits.maxDepth) Fail();
+      if (depth > mLimits.maxDepth) {
+        At(n);
+        Fail("elements nest deeper than " + std::to_string(mLimits.maxDepth));
+      }
       for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         switch (c.type()) {
           case pugi::node_doctype:
-          case pugi::node_pi: Fail();
+            FailAtText(c.value(), "a DOCTYPE is not allowed (no DTD is read)");
+          case pugi::node_pi:
+            FailAtText(c.name(), "a processing instruction is not allowed");
           case pugi::node_element:
             for (pugi::xml_attribute a : c.attributes())
-              if (std::strlen(a.value()) > mLimits.maxTextBytes) Fail();
+              if (std::strlen(a.value()) > mLimits.maxTextBytes) {
+                mPlace = {c, a, nullptr};
+                Fail("the value is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
+              }
             stack.emplace_back(c, depth + 1);
             break;
           case pugi::node_pcdata:
           case pugi::node_cdata:
-            if (std::strlen(c.value()) > mLimits.maxTextBytes) Fail();
+            if (std::strlen(c.value()) > mLimits.maxTextBytes) {
+              At(n);
+              Fail("a text is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
+            }
             break;
           default: break;
         }
       }
     }
-    if (!doc.document_element()) Fail();
+    if (!doc.document_element()) {
+      mFailOffset = 0;
+      Fail("the document has no root element");
+    }
   }
 
-  static std::u16string Text(pugi::xml_attribute a) { return qelcore::utility::UTF8ToUTF16(a.value()); }
-  static std::string Id(pugi::xml_node n) {
-    const char* id = n.attribute("id").value();
-    if (!*id) Fail();
-    return id;
+  std::u16string Text(pugi::xml_attribute a) { return qelcore::utility::UTF8ToUTF16(a.value()); }
+  std::string Id(pugi::xml_node n) {
+    const std::string_view id = Attr(n, "id");
+    if (id.empty()) Fail("expected an id (required, not empty)");
+    return std::string(id);
+  }
+  /// The value of an attribute read without a default ("" when absent); the
+  /// place is that attribute, or the element with the name that is missing.
+  std::string_view Attr(pugi::xml_node n, const char* name) {
+    const pugi::xml_attribute a = n.attribute(name);
+    mPlace = {n, a, a ? nullptr : name};
+    return a.value();
+  }
+  /// Refuses at a place in the text that is not an element or attribute.
+  [[noreturn]] void FailAtText(const char* p, std::string what) {
+    if (p >= mBuffer.data() && p <= mBuffer.data() + mBuffer.size()) mFailOffset = static_cast<std::size_t>(p - mBuffer.data());
+    Fail(std::move(what));
   }
   template <class F>
-  static void IfAttr(pugi::xml_node n, const char* name, F f) {
-    if (pugi::xml_attribute a = n.attribute(name)) f(std::string_view(a.value()));
+  void IfAttr(pugi::xml_node n, const char* name, F f) {
+    if (pugi::xml_attribute a = n.attribute(name)) {
+      mPlace = {n, a, nullptr};
+      f(std::string_view(a.value()));
+      mPlace.attr = pugi::xml_attribute();
+    }
   }
 
-  static void ReadProperties(pugi::xml_node list, PropertyStore& store) {
+  void ReadProperties(pugi::xml_node list, PropertyStore& store) {
     for (pugi::xml_node p : list.children()) {
-      if (std::strcmp(p.name(), "property") != 0) Fail();
-      const qelcore::ImmutableString key{std::string_view(p.attribute("key").value())};
-      if (key.IsEmpty()) Fail();
-      const std::string_view type = p.attribute("type").value();
-      const std::string_view value = p.attribute("value").value();
+      if (std::strcmp(p.name(), "property") != 0) Unexpected(p);
+      const qelcore::ImmutableString key{Attr(p, "key")};
+      if (key.IsEmpty()) Fail("expected a property key (required, not empty)");
+      const uint32_t type = ValueTypeFromName(Attr(p, "type"));
+      if (type != kParamValueType_Int32 && type != kParamValueType_UInt32 && type != kParamValueType_Int64 && type != kParamValueType_String &&
+          type != kParamValueType_Guid)
+        Fail("expected a property type: int32, uint32, int64, string or guid");
+      const std::string_view value = Attr(p, "value");
       PropertyValue v;
-      switch (ValueTypeFromName(type)) {
+      switch (type) {
         case kParamValueType_Int32: v = PropertyValue::Int32(static_cast<int32_t>(ParseInt(value, INT32_MIN, INT32_MAX))); break;
         case kParamValueType_UInt32: v = PropertyValue::UInt32(static_cast<uint32_t>(ParseInt(value, 0, UINT32_MAX))); break;
         case kParamValueType_Int64: v = PropertyValue::Int64(ParseInt(value, INT64_MIN, INT64_MAX)); break;
         case kParamValueType_String: v = PropertyValue::String(std::string(value)); break;
         case kParamValueType_Guid: v = PropertyValue::Guid(ParseGuid(value)); break;
-        default: Fail();
+        default: break;
       }
       store.values[key] = v;
       IfAttr(p, "readonly", [&](std::string_view s) {
@@ -752,7 +856,7 @@ private:
     }
   }
 
-  static void ReadSettings(pugi::xml_node n, ProjectSettingsImpl& s) {
+  void ReadSettings(pugi::xml_node n, ProjectSettingsImpl& s) {
     IfAttr(n, "frameRate", [&](auto v) { s.video->rate = FrameRate(ParseInt(v, 1, INT64_MAX)); });
     IfAttr(n, "par", [&](auto v) { s.video->par = ParsePar(v); });
     IfAttr(n, "frame", [&](auto v) { s.video->rect = ParseRect(v); });
@@ -782,7 +886,8 @@ private:
     for (pugi::xml_node c : n.children()) {
       const std::string_view name = c.name();
       if (name == "video") {
-        if (d.hasVideo) Fail();
+        At(c);
+        if (d.hasVideo) Fail("a second <video> in one media (a media has at most one video stream)");
         d.hasVideo = true;
         auto& v = d.video;
         IfAttr(c, "frame", [&](auto s) { v.frameRect = ParseRect(s); });
@@ -805,22 +910,25 @@ private:
         a.channelValue = 1;
         IfAttr(c, "channels", [&](auto s) { a.channelValue = static_cast<int32_t>(ParseInt(s, 1, 64)) - 1; });
         IfAttr(c, "sampleFormat", [&](auto s) { a.sampleFormat = static_cast<int32_t>(ParseInt(s, 0, INT32_MAX)); });
-        if (d.audio.size() >= 64) Fail();
+        At(c);
+        if (d.audio.size() >= 64) Fail("more than 64 <audio> streams in one media");
         d.audio.push_back(a);
       } else if (name == "importerData") {
+        At(c);
         d.importerData = ParseHex(c.text().get());
       } else {
-        Fail();
+        Unexpected(c);
       }
     }
-    if (!mMedia.emplace(id, VRT::MakeObjectRef<MediaImpl>(d)).second) Fail();
+    At(n);
+    if (!mMedia.emplace(id, VRT::MakeObjectRef<MediaImpl>(d)).second) Fail("the media id \"" + id + "\" is defined twice");
   }
 
   std::vector<Ref<MediaImpl>> MediaList(std::string_view ids) {
     std::vector<Ref<MediaImpl>> out;
     for (std::string_view id : Split(ids, ' ')) {
       auto it = mMedia.find(std::string(id));
-      if (it == mMedia.end()) Fail();
+      if (it == mMedia.end()) Fail("the media id \"" + std::string(id) + "\" is not defined");
       out.push_back(it->second);
     }
     return out;
@@ -833,27 +941,32 @@ private:
     IfAttr(n, "proxy", [&](auto v) { c->proxies = MediaList(v); });
     IfAttr(n, "sequence", [&](auto v) {
       auto it = mSequences.find(std::string(v));
-      if (it == mSequences.end()) Fail();
+      if (it == mSequences.end()) Fail("the sequence id \"" + std::string(v) + "\" is not defined");
       c->sequence = it->second;
     });
-    if (c->sequence ? !c->media.empty() : c->media.empty()) Fail();  // exactly one content
+    At(n);
+    if (c->sequence ? !c->media.empty() : c->media.empty()) Fail("expected exactly one of media and sequence");
     IfAttr(n, "timeOffset", [&](auto v) { c->hasOffset = true, c->offset = ParseTime(v); });
     IfAttr(n, "adjustment", [&](auto v) { c->adjustment = ParseBool(v); });
     if (n.attribute("name")) c->name = Text(n.attribute("name"));
     else if (!c->media.empty()) c->name = c->media.front()->name;
-    if (n.first_child()) Fail();
-    if (!mClips.emplace(id, c).second) Fail();
+    if (pugi::xml_node child = n.first_child()) {
+      if (child.type() == pugi::node_element) Unexpected(child);
+      At(n);
+      Fail("a <masterclip> holds no text or children");
+    }
+    if (!mClips.emplace(id, c).second) Fail("the master clip id \"" + id + "\" is defined twice");
   }
 
   Ref<MasterClipImpl> Clip(std::string_view id) {
     auto it = mClips.find(std::string(id));
-    if (it == mClips.end()) Fail();
+    if (it == mClips.end()) Fail("the master clip id \"" + std::string(id) + "\" is not defined");
     return it->second;
   }
 
-  static void ReadKeyframe(pugi::xml_node k, uint32_t type, TVM::AnyKeyframe& f) {
-    f.time = TickTime(ParseTime(k.attribute("time").value()));
-    f.value = ParseValue(type, k.attribute("value").value());
+  void ReadKeyframe(pugi::xml_node k, uint32_t type, TVM::AnyKeyframe& f) {
+    f.time = TickTime(ParseTime(Attr(k, "time")));
+    f.value = ParseValue(type, Attr(k, "value"));
     IfAttr(k, "interp", [&](std::string_view s) {
       if (s == "linear") f.interpolation = TVM::kInterpolation_Linear;
       else if (s == "hold") f.interpolation = TVM::kInterpolation_Hold;
@@ -863,7 +976,7 @@ private:
     IfAttr(k, "temporalMode", [&](auto s) { f.temporalMode = static_cast<uint32_t>(ParseInt(s, 0, UINT32_MAX)); });
     auto ease = [](std::string_view s) {
       const TVM::Point p = ParsePoint(s);
-      if (!(p.y >= 0.0 && p.y <= 1.0)) Fail();
+      if (!(p.y >= 0.0 && p.y <= 1.0)) Fail("expected speed,influence with the influence from 0 to 1");
       return TVM::TemporalEase(p.x, p.y);
     };
     IfAttr(k, "easeIn", [&](auto s) { f.inEase = ease(s); });
@@ -874,10 +987,11 @@ private:
     IfAttr(k, "tangentOut", [&](auto s) { f.outTangent = ParsePoint(s); });
   }
 
-  static Ref<ParameterImpl> ReadParam(pugi::xml_node p) {
+  Ref<ParameterImpl> ReadParam(pugi::xml_node p) {
     ParameterDescription d;
-    d.valueType = ValueTypeFromName(p.attribute("type").value());
-    if (!d.valueType || d.valueType == kParamValueType_String || d.valueType == kParamValueType_Guid) Fail();
+    d.valueType = ValueTypeFromName(Attr(p, "type"));
+    if (!d.valueType || d.valueType == kParamValueType_String || d.valueType == kParamValueType_Guid)
+      Fail("expected a parameter type: int32, uint32, int64, color, float, double, bool, binary or point");
     IfAttr(p, "kind", [&](auto s) { d.kind = static_cast<int32_t>(ParseInt(s, 0, 1000)); });
     d.name = Text(p.attribute("name"));
     IfAttr(p, "id", [&](auto s) { d.id = static_cast<int32_t>(ParseInt(s, INT32_MIN, INT32_MAX)); });
@@ -885,7 +999,7 @@ private:
     d.startValue = p.attribute("value") ? ParseValue(d.valueType, p.attribute("value").value()) : ZeroValueOf(d.valueType);
     auto param = VRT::MakeObjectRef<ParameterImpl>(d);
     for (pugi::xml_node k : p.children()) {
-      if (std::strcmp(k.name(), "key") != 0) Fail();
+      if (std::strcmp(k.name(), "key") != 0) Unexpected(k);
       TVM::AnyKeyframe f;
       ReadKeyframe(k, d.valueType, f);
       param->InsertKeyframe(f);
@@ -901,7 +1015,7 @@ private:
     c->mediaType = kMediaType_Video;
     IfAttr(n, "media", [&](std::string_view s) {
       if (s == "audio") c->mediaType = kMediaType_Audio;
-      else if (s != "video") Fail();
+      else if (s != "video") Fail("expected video or audio");
     });
     IfAttr(n, "disabled", [&](auto s) { c->disabled = ParseBool(s); });
     IfAttr(n, "offline", [&](auto s) { c->offline = ParseBool(s); });
@@ -911,26 +1025,30 @@ private:
       const std::string_view name = x.name();
       if (name == "param") c->params.push_back(ReadParam(x));
       else if (name == "mask") {
-        if (c->mediaType != kMediaType_Video) Fail();
+        At(x);
+        if (c->mediaType != kMediaType_Video) Fail("a <mask> belongs only to a video component");
         auto m = VRT::MakeObjectRef<MaskImpl>();
         m->matchName = qelcore::ImmutableString(std::string_view(x.attribute("match").value()));
         for (pugi::xml_node p : x.children()) {
-          if (std::strcmp(p.name(), "param") != 0) Fail();
+          if (std::strcmp(p.name(), "param") != 0) Unexpected(p);
           m->params.push_back(ReadParam(p));
         }
         c->masks.push_back(m);
-      } else if (name == "data") c->binaryData = ParseHex(x.text().get());
-      else if (name == "clipsource") {
-        if (c->clipOfComponent) Fail();
+      } else if (name == "data") {
+        At(x);
+        c->binaryData = ParseHex(x.text().get());
+      } else if (name == "clipsource") {
+        At(x);
+        if (c->clipOfComponent) Fail("a second <clipsource> in one component");
         auto cc = MakeChild(x, kMediaType_Video);
         c->clipOfComponent = IChildClipRef(cc.Get());
-      } else Fail();
+      } else Unexpected(x);
     }
     chain.components.push_back(c);
   }
 
   Ref<ChildClipImpl> MakeChild(pugi::xml_node n, const qelcore::Guid& mediaType) {
-    Ref<MasterClipImpl> mc = Clip(n.attribute("masterclip").value());
+    Ref<MasterClipImpl> mc = Clip(Attr(n, "masterclip"));
     auto child = VRT::MakeObjectRef<ChildClipImpl>();
     child->master = mc;
     child->clip = VRT::MakeObjectRef<ClipImpl>();
@@ -943,7 +1061,7 @@ private:
     IfAttr(n, "out", [&](auto s) { k.out = ParseTime(s); });
     IfAttr(n, "speed", [&](auto s) {
       k.speed = ParseDouble(s);
-      if (!(k.speed > 0.0) || k.speed > 1e6) Fail();
+      if (!(k.speed > 0.0) || k.speed > 1e6) Fail("expected a speed above 0 and at most 1000000");
     });
     IfAttr(n, "reverse", [&](auto s) { k.reversed = ParseBool(s); });
     IfAttr(n, "fit", [&](auto s) { k.fit = ParseBool(s); });
@@ -957,17 +1075,17 @@ private:
     return child;
   }
 
-  static void ReadMarkers(pugi::xml_node m, MarkerCollectionImpl& markers) {
+  void ReadMarkers(pugi::xml_node m, MarkerCollectionImpl& markers) {
     auto x = VRT::MakeObjectRef<MarkerImpl>();
-    x->start = ParseTime(m.attribute("start").value());
+    x->start = ParseTime(Attr(m, "start"));
     IfAttr(m, "duration", [&](auto s) {
       x->duration = ParseTime(s);
-      if (x->duration < 0) Fail();
+      if (x->duration < 0) Fail("expected a duration of 0 or more");
     });
     x->name = Text(m.attribute("name"));
     x->comment = Text(m.attribute("comment"));
     if (m.attribute("type")) x->type = Text(m.attribute("type"));
-    x->guid = m.attribute("guid") ? ParseGuid(m.attribute("guid").value()) : qelcore::Guid();
+    IfAttr(m, "guid", [&](auto s) { x->guid = ParseGuid(s); });
     IfAttr(m, "chapter", [&](auto s) { x->chapter = ParseBool(s); });
     IfAttr(m, "cue", [&](auto s) { x->cue = ParseBool(s); });
     IfAttr(m, "webLink", [&](auto s) { x->webLink = ParseBool(s); });
@@ -979,7 +1097,7 @@ private:
       const std::string_view name = c.name();
       if (name == "properties") ReadProperties(c, x->props);
       else if (name == "cuepoint") x->cueData.params.emplace_back(Text(c.attribute("key")), Text(c.attribute("value")));
-      else Fail();
+      else Unexpected(c);
     }
     x->owner = &markers;
     markers.markers.push_back(x);
@@ -999,8 +1117,9 @@ private:
       IfAttr(g, "channels", [&](auto s) { group.channelType = ParseChannels(s); });
     }
     for (pugi::xml_node tn : g.children()) {
-      if (std::strcmp(tn.name(), "track") != 0) Fail();
-      if (group.tracks.size() >= 1024) Fail();
+      if (std::strcmp(tn.name(), "track") != 0) Unexpected(tn);
+      At(tn);
+      if (group.tracks.size() >= 1024) Fail("more than 1024 tracks in one group");
       Ref<TrackImpl> t = group.AppendNewTrack();
       IfAttr(tn, "locked", [&](auto s) { t->locked = ParseBool(s); });
       IfAttr(tn, video ? "hidden" : "muted", [&](auto s) { t->outputOff = ParseBool(s); });
@@ -1012,15 +1131,17 @@ private:
           ReadProperties(in, t->props);
           continue;
         }
+        if (name != "clip" && name != "transition") Unexpected(in);
         auto item = VRT::MakeObjectRef<TrackItemImpl>();
         item->mediaType = group.mediaType;
-        item->start = ParseTime(in.attribute("start").value());
-        item->end = ParseTime(in.attribute("end").value());
-        if (item->end < item->start) Fail();
+        item->start = ParseTime(Attr(in, "start"));
+        item->end = ParseTime(Attr(in, "end"));
+        if (item->end < item->start) Fail("expected an end at or after the start");
         if (name == "clip") {
           item->type = kTrackItemType_Clip;
           item->child = MakeChild(in, group.mediaType);
-          if (!item->child->master->sequence && !item->child->master->HasMediaType(group.mediaType)) Fail();
+          if (!item->child->master->sequence && !item->child->master->HasMediaType(group.mediaType))
+            Fail(std::string("the master clip has no ") + (video ? "video" : "audio") + " for a clip on a" + (video ? " video" : "n audio") + " track");
           IfAttr(in, "disabled", [&](auto s) { item->disabled = ParseBool(s); });
           IfAttr(in, "link", [&](auto s) {
             item->linkGroup = static_cast<uint32_t>(ParseInt(s, 0, UINT32_MAX - 1));
@@ -1031,7 +1152,7 @@ private:
             const std::string_view cn = c.name();
             if (cn == "component") ReadChainElement(c, *item->child->clip->chain);
             else if (cn == "marker") ReadMarkers(c, *item->child->clip->markers);
-            else Fail();
+            else Unexpected(c);
           }
           item->child->clip->markers->Resort();
         } else if (name == "transition") {
@@ -1042,11 +1163,9 @@ private:
           IfAttr(in, "endFraction", [&](auto s) { item->endFraction = static_cast<float>(ParseDouble(s)); });
           item->transitionChain = VRT::MakeObjectRef<ComponentChainImpl>();
           for (pugi::xml_node c : in.children()) {
-            if (std::strcmp(c.name(), "component") != 0) Fail();
+            if (std::strcmp(c.name(), "component") != 0) Unexpected(c);
             ReadChainElement(c, *item->transitionChain);
           }
-        } else {
-          Fail();
         }
         // Appended and sorted once per track, so a file in any order reads in n log n.
         t->Append(item);
@@ -1057,9 +1176,10 @@ private:
 
   void ReadSequence(pugi::xml_node n, SequenceImpl& s) {
     s.name = Text(n.attribute("name"));
-    s.guid = n.attribute("guid") ? ParseGuid(n.attribute("guid").value()) : NewGuid();
+    s.guid = n.attribute("guid") ? qelcore::Guid() : NewGuid();
+    IfAttr(n, "guid", [&](auto v) { s.guid = ParseGuid(v); });
     if (n.attribute("numericId")) {
-      s.numericID = static_cast<uint32_t>(ParseInt(n.attribute("numericId").value(), 0, UINT32_MAX));
+      IfAttr(n, "numericId", [&](auto v) { s.numericID = static_cast<uint32_t>(ParseInt(v, 0, UINT32_MAX)); });
       NoteSequenceID(s.numericID);
     } else {
       s.numericID = NextSequenceID();
@@ -1072,7 +1192,10 @@ private:
       else if (name == "video" && !std::exchange(video, true)) ReadTrackGroup(c, *s.video, s);
       else if (name == "audio" && !std::exchange(audio, true)) ReadTrackGroup(c, *s.audio, s);
       else if (name == "marker") ReadMarkers(c, *s.markers);
-      else Fail();
+      else if (name == "video" || name == "audio") {
+        At(c);
+        Fail("a second <" + std::string(name) + "> track group in one sequence");
+      } else Unexpected(c);
     }
     s.markers->Resort();
     if (!video) s.video->rate = qelmediatypes::kFrameRate_VideoNTSC, s.video->rect = {0, 0, 1920, 1080};
@@ -1082,6 +1205,7 @@ private:
   /// Refuses a sequence that contains itself, directly or through others (Kahn's order).
   void CheckAcyclic() {
     std::unordered_map<const SequenceImpl*, std::vector<const SequenceImpl*>> uses;
+    std::unordered_map<const SequenceImpl*, std::vector<const SequenceImpl*>> users;
     std::unordered_map<const SequenceImpl*, std::size_t> usedBy;
     for (const auto& [id, s] : mSequences) usedBy[s.Get()];
     for (const auto& [id, s] : mSequences) {
@@ -1097,7 +1221,7 @@ private:
               if (chain)
                 for (const auto& comp : chain->components) note(comp->clipOfComponent);
           }
-      for (const SequenceImpl* x : nested) uses[s.Get()].push_back(x), ++usedBy[x];
+      for (const SequenceImpl* x : nested) uses[s.Get()].push_back(x), users[x].push_back(s.Get()), ++usedBy[x];
     }
     std::vector<const SequenceImpl*> ready;
     for (const auto& [s, n] : usedBy)
@@ -1110,15 +1234,33 @@ private:
       for (const SequenceImpl* x : uses[s])
         if (--usedBy[x] == 0) ready.push_back(x);
     }
-    if (done != usedBy.size()) Fail(kErrorCyclicReference);
+    if (done == usedBy.size()) return;
+    // Every sequence left is used by another one left: walking back from any
+    // of them over its users comes round to a sequence that contains itself.
+    const SequenceImpl* s = nullptr;
+    for (const auto& [x, n] : usedBy)
+      if (n > 0) s = x;
+    std::unordered_set<const SequenceImpl*> seen;
+    while (seen.insert(s).second)
+      for (const SequenceImpl* u : users[s])
+        if (usedBy[u] > 0) {
+          s = u;
+          break;
+        }
+    for (const auto& [node, seq] : mSequenceNodes)
+      if (seq.Get() == s) At(node);
+    Fail("the sequence contains itself, directly or through other sequences", kErrorCyclicReference);
   }
 
   void ReadBin(pugi::xml_node n, ProjectItemImpl& bin, std::size_t depth) {
-    if (depth > mLimits.maxBinDepth) Fail();
+    if (depth > mLimits.maxBinDepth) {
+      At(n);
+      Fail("bins nest deeper than " + std::to_string(mLimits.maxBinDepth));
+    }
     for (pugi::xml_node c : n.children()) {
       const std::string_view name = c.name();
       if (name == "properties") {
-        if (bin.type == kProjectItemType_Root) Fail();
+        if (bin.type == kProjectItemType_Root) Unexpected(c);
         ReadProperties(c, bin.props);
       } else if (name == "bin") {
         auto b = VRT::MakeObjectRef<ProjectItemImpl>();
@@ -1129,14 +1271,14 @@ private:
       } else if (name == "item") {
         auto i = VRT::MakeObjectRef<ProjectItemImpl>();
         i->type = kProjectItemType_Clip;
-        i->master = Clip(c.attribute("masterclip").value());
+        i->master = Clip(Attr(c, "masterclip"));
         for (pugi::xml_node p : c.children()) {
-          if (std::strcmp(p.name(), "properties") != 0) Fail();
+          if (std::strcmp(p.name(), "properties") != 0) Unexpected(p);
           ReadProperties(p, i->props);
         }
         bin.Append(i);
       } else {
-        Fail();
+        Unexpected(c);
       }
     }
   }
@@ -1149,16 +1291,23 @@ std::string WriteProjectXml(const ProjectImpl& project, const qelcore::Immutable
 }
 
 Result ReadProjectXml(const char* data, std::size_t size, const qelcore::ImmutableString* exchangeName, const IProgressRef& progress,
-                      Ref<ProjectImpl>& out) {
+                      Ref<ProjectImpl>& out, std::string& diagnostic) {
   out.Reset();
+  diagnostic.clear();
   try {
-    out = Reader(GetReadLimits(), progress).Read(data, size, exchangeName);
-    return kSuccess;
-  } catch (const ParseError& e) {
-    return e.code;
+    Reader reader(GetReadLimits(), progress);
+    try {
+      out = reader.Read(data, size, exchangeName);
+      return kSuccess;
+    } catch (const ParseError& e) {
+      diagnostic = reader.Describe(e);
+      return e.code;
+    }
   } catch (const std::bad_alloc&) {
+    diagnostic = "the document needs more memory than is available";
     return kErrorMalformedProject;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    diagnostic = std::string("the document could not be read: ") + e.what();
     return kErrorMalformedProject;
   }
 }

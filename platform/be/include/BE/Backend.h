@@ -42,6 +42,13 @@ using IBackendRef = VRT::InterfaceRef<IBackend>;
 /// The process's backend (never empty in this library).
 IBackendRef GetBackend();
 
+/// Why the calling thread's last LoadProject or CreateProjectFromExchangeXml
+/// refused its input, as one line: "line L, column C: <what was wrong and what
+/// was expected>", with the element, attribute and value where there is one.
+/// A refusal that has no place in the text (a file that cannot be read, a text
+/// over the size limit) has no "line L, column C: " prefix. Empty after a success.
+std::string LastLoadDiagnostic();
+
 /// Limits applied to every project file and exchange text that is read.
 struct ReadLimits {
   std::size_t maxBytes = 256u * 1024u * 1024u;  // whole document
