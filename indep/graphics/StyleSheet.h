@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,11 +170,13 @@ void StyleSheet::AssignRange(RunMap<T>& map, const T& value, const StyleRange& r
     return;
   }
   if (!(range.start < range.end)) return;
-  // When no key lies below the start, the first entry also holds every position
-  // below the range, and rewriting or removing it would change them; pin its
-  // value just below the start so that those positions keep it.
-  if (map.begin()->first >= range.start && range.start > std::numeric_limits<std::int32_t>::min())
-    map.emplace(range.start - 1, T(map.begin()->second));
+  // When no key lies below the start, the first entry also holds the character
+  // positions from 0 up to the start, and rewriting or removing it could change
+  // them; its value is kept aside, to be pinned just below the start when the
+  // steps leave another value in effect there. Positions below 0 are no
+  // character positions and are not kept.
+  std::optional<T> below;
+  if (range.start > 0 && map.begin()->first >= range.start) below = map.begin()->second;
   {
     auto atEnd = map.upper_bound(range.end);
     if (atEnd != map.begin()) --atEnd;
@@ -189,6 +192,10 @@ void StyleSheet::AssignRange(RunMap<T>& map, const T& value, const StyleRange& r
     if (!(atStart->second == value)) map[range.start] = value;
   }
   map.erase(map.upper_bound(range.start), map.lower_bound(range.end));
+  // With no key at or below the start, the value in effect there came from an
+  // entry inside the range, which is gone now: the range needs its own entry.
+  if (const T* atStart = ValueAt(map, range.start); !atStart || !(*atStart == value)) map[range.start] = value;
+  if (below && !(map.begin()->second == *below)) map.emplace(range.start - 1, std::move(*below));
 }
 
 template <typename T>

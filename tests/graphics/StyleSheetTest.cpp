@@ -31,6 +31,38 @@ TEST(StyleSheetAssign, KeepsValuesBelowTheStartWhenNoKeyLiesThere) {
   for (int p : {5, 9, 10, 50}) EXPECT_EQ(*StyleSheet::ValueAt(map, p), 1.0f) << p;
 }
 
+// Positions below 0 are no character positions, and a value that stays in
+// effect below the start needs no entry of its own: a range that starts at the
+// first key adds nothing below it.
+TEST(StyleSheetAssign, AddsNoEntryBelowTheStartWhereNothingChanges) {
+  struct Case {
+    FloatMap before;
+    float value;
+    StyleRange range;
+    FloatMap after;
+  };
+  const Case cases[] = {
+      {{{0, 10.0f}}, 20.0f, {0, 4}, {{0, 20.0f}, {4, 10.0f}}},
+      {{{0, 10.0f}}, 10.0f, {0, 4}, {{0, 10.0f}}},
+      {{{0, 10.0f}, {2, 20.0f}}, 30.0f, {0, 2}, {{0, 30.0f}, {2, 20.0f}}},
+      {{{3, 10.0f}}, 10.0f, {3, 5}, {{3, 10.0f}}},
+      {{{5, 10.0f}}, 20.0f, {0, 3}, {{0, 20.0f}, {3, 10.0f}, {5, 10.0f}}},
+      // Positions 0 to 2 held 10 through the first key and keep it.
+      {{{3, 10.0f}}, 20.0f, {3, 5}, {{2, 10.0f}, {3, 20.0f}, {5, 10.0f}}},
+  };
+  for (const Case& c : cases) {
+    FloatMap map = c.before;
+    StyleSheet::AssignRange(map, c.value, c.range);
+    EXPECT_EQ(map, c.after) << c.range.start << " " << c.range.end;
+  }
+  // Every entry lies inside the range, and the value already held at the start
+  // is the one assigned: one entry is left, and every position holds the value.
+  FloatMap map{{2, 10.0f}, {3, 20.0f}, {4, 10.0f}};
+  StyleSheet::AssignRange(map, 10.0f, {1, 5});
+  ASSERT_EQ(map.size(), 1u);
+  for (int p = 0; p < 8; ++p) EXPECT_EQ(*StyleSheet::ValueAt(map, p), 10.0f) << p;
+}
+
 TEST(StyleSheetValueAt, FollowsTheSteps) {
   const FloatMap map{{0, 1.0f}, {3, 2.0f}};
   EXPECT_EQ(*StyleSheet::ValueAt(map, 5), 2.0f);
@@ -50,7 +82,8 @@ TEST(StyleSheetUniform, ComparesValuesNotEntries) {
   EXPECT_EQ(StyleSheet::UniformValue(FloatMap{{0, 1.0f}}, {INT32_MIN, INT32_MAX}, -1.0f), 1.0f);
 }
 
-// Random edits against a plain array of the values at positions -8 to 71.
+// Random edits, some of them starting below 0, against a plain array of the
+// values at the character positions 0 to 71 (positions below 0 are none).
 TEST(StyleSheetAssign, AgreesWithAPlainArrayModel) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
@@ -68,8 +101,8 @@ TEST(StyleSheetAssign, AgreesWithAPlainArrayModel) {
       } else {
         for (int p = std::max(start, -8); p < std::min(end, 72); ++p) model[p + 8] = value;
       }
-      for (int p = -8; p < 72; ++p) ASSERT_EQ(*StyleSheet::ValueAt(map, p), model[p + 8]) << round << " " << p;
-      const int a = static_cast<int>(random() % 80) - 8;
+      for (int p = 0; p < 72; ++p) ASSERT_EQ(*StyleSheet::ValueAt(map, p), model[p + 8]) << round << " " << p;
+      const int a = std::max(static_cast<int>(random() % 80) - 8, 0);
       const int b = a + static_cast<int>(random() % 10);
       bool uniform = a < b;
       for (int p = a; p < b && p < 72; ++p) uniform = uniform && model[p + 8] == model[a + 8];
