@@ -117,6 +117,29 @@ TEST(UnicodeUtils, CaseMapsAreTheEnginesOwn) {
   }
 }
 
+// The Cyrillic pairs stop before the thousands sign and the combining marks
+// U+0482 to U+0489 and go on from U+048A.
+TEST(UnicodeUtils, CyrillicCaseMapsSkipTheSignAndTheMarks) {
+  for (Unit c = 0x0482; c <= 0x0489; ++c) {
+    Unit lowered = c, raised = c;
+    EXPECT_FALSE(ToLowerChar(lowered)) << std::hex << c;
+    EXPECT_FALSE(ToUpperChar(raised)) << std::hex << c;
+    EXPECT_EQ(lowered, c);
+    EXPECT_EQ(raised, c);
+  }
+  struct Case {
+    Unit in;
+    bool lower;
+    Unit out;
+  };
+  for (Case c : {Case{0x0480, true, 0x0481}, Case{0x0481, false, 0x0480}, Case{0x048A, true, 0x048B},
+                 Case{0x048B, false, 0x048A}, Case{0x04BE, true, 0x04BF}, Case{0x04BF, false, 0x04BE}}) {
+    Unit u = c.in;
+    EXPECT_TRUE(c.lower ? ToLowerChar(u) : ToUpperChar(u)) << std::hex << c.in;
+    EXPECT_EQ(u, c.out) << std::hex << c.in;
+  }
+}
+
 TEST(UnicodeUtils, Ligatures) {
   PNU::Array<unsigned short> out("junk");
   EXPECT_TRUE(ExpandLigatureTitle(0xFB03, out));
