@@ -11,7 +11,9 @@
 
 #include "KNB/StandInBroker.h"
 #include "textengine/knb/CKNBError.h"
+#include "textengine/knb/BrokerRefs.h"
 #include "textengine/knb/CoreInterfaces.h"
+#include "textengine/knb/EngineInterfaces.h"
 #include "textengine/knb/KNBClient.h"
 #include "textengine/knb/StringAtomRef.h"
 #include "BrokerFixture.h"
@@ -351,6 +353,38 @@ TEST_F(BrokerClient, ForgetCallsNothingOfTheBrokerAfterwards) {
   Start();
   StringAtomRef back("back");
   EXPECT_STREQ(back.CString(), "back");
+}
+
+// A broker that comes back after a forget may answer the same unregister
+// count as the one that went: the tables are loaded again all the same, so
+// what the client makes after the restart is released through the new broker.
+TEST_F(BrokerClient, RestartAfterForgetReloadsEveryTable) {
+  Start();
+  GlobalInterface* engine = EngineInterface("FRBaseInterface");
+  ASSERT_NE(engine, nullptr);
+  sb::AnswerUnknownPairs("FRBaseInterface");
+  ASSERT_TRUE(engine->TryLoad());
+  { MemoryBlock block(1, 8); }
+  const uint32_t count = sb::UnregisterCount();
+  KNBClientForget();
+  sb::Reset();
+  sb::SetUnregisterCount(count);
+  Start();
+  EXPECT_FALSE(engine->IsCurrent());
+  {
+    StringAtomRef atom("after the restart");
+    CKNBError error("made after the restart", "Test");
+    MemoryBlock block(1, 8);
+    EXPECT_GE(sb::LiveAtoms(), 1);
+    EXPECT_EQ(sb::LiveErrors(), 1);
+    EXPECT_EQ(sb::LiveBlocks(), 1);
+  }
+  EXPECT_EQ(sb::LiveAtoms(), 0);
+  EXPECT_EQ(sb::LiveErrors(), 0);
+  EXPECT_EQ(sb::LiveBlocks(), 0);
+  KNBClientTerminate();
+  EXPECT_EQ(sb::CoreErrorRefs(0), 0);
+  EXPECT_EQ(sb::CoreErrorRefs(1), 0);
 }
 
 TEST_F(BrokerClient, StartStopAndForgetInEveryOrder) {

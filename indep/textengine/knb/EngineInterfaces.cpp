@@ -142,6 +142,11 @@ GlobalInterface* EngineInterface(const char* name) {
   return table;
 }
 
+void InvalidateEngineInterfaces() noexcept {
+  std::lock_guard<std::mutex> lock(g_buildMutex);
+  for (auto& entry : BuiltTables()) entry.second->table->Invalidate();
+}
+
 NamePair EnginePairName(const char* interfaceName, int32_t i) {
   GlobalInterface* table = EngineInterface(interfaceName);
   if (!table || i < 0 || i >= table->Count()) return {"", ""};

@@ -22,6 +22,9 @@ const EngineInterfaceInfo* EngineInterfaceList(int32_t& count) noexcept;
 /// and answers null from EnsureProcTable.
 GlobalInterface* EngineInterface(const char* name);
 
+/// Marks every engine table built so far as never loaded.
+void InvalidateEngineInterfaces() noexcept;
+
 /// The method and procedure names of pair i of an engine interface: the
 /// pairs that the client calls have their own names, the others are named
 /// "Slot<i>" and "<interface without Interface>Slot<i>Proc".

@@ -4,6 +4,7 @@
 
 #include "textengine/knb/CKNBError.h"
 #include "textengine/knb/CoreInterfaces.h"
+#include "textengine/knb/EngineInterfaces.h"
 
 namespace KNB_T_MT {
 namespace {
@@ -45,10 +46,14 @@ struct LoadTimeStubs {
   }
 } g_loadTimeStubs;
 
-void ForEachBrokerTable(void (*f)(GlobalInterface&)) {
+// Every global table, the broker's own and the engines', marked never loaded,
+// so that the next start loads each of them from the broker it then finds,
+// whatever count that broker answers. Their stored procedures stay as they are.
+void InvalidateEveryTable() noexcept {
   int32_t count = 0;
   GlobalInterface* const* tables = BrokerInterfaces(count);
-  for (int32_t i = 0; i < count; ++i) f(*tables[i]);
+  for (int32_t i = 0; i < count; ++i) tables[i]->Invalidate();
+  InvalidateEngineInterfaces();
 }
 
 // Calls `step` on every element from the head up to `end` (left out), keeping
@@ -82,7 +87,7 @@ public:
     for (KNBProc& p : g_state.core) p = nullptr;
     g_state.primaryOffset = 0;
     g_state.purgeRegistered = false;
-    ForEachBrokerTable([](GlobalInterface& t) { t.Invalidate(); });
+    InvalidateEveryTable();
   }
   void LazyStarted() { lazyStarted_ = true; }
   void Done() { done_ = true; }
@@ -180,7 +185,9 @@ void KNBClientForget() {
   ErrorInterface().SetProc(kErrorRelease, P(IgnoreError));
   SharedBuffInterface().SetProc(kSharedBuffRelease, reinterpret_cast<KNBProc>(&IgnoreBlock));
   MemoryInterface().SetProc(kMemoryFree, reinterpret_cast<KNBProc>(&IgnoreBlock));
-  // The broker and its count are gone: nothing may read or reload through them.
+  // The broker and its count are gone: nothing may read or reload through
+  // them, and a broker met at a later start is loaded afresh.
+  InvalidateEveryTable();
   g_state.lookup.store(nullptr);
   g_state.unregisterCount.store(nullptr);
   g_state.strict.store(false);
