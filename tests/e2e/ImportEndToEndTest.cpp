@@ -125,8 +125,28 @@ TEST(ImportEndToEnd, ProgressAndTextsGoToStandardErrorAsLines) {
 TEST(ImportEndToEnd, WithoutASaveTheHostProjectIsPrintedAsJson) {
   const ProgramRun run = Import("'" + SourceDir() + "/examples/two-clips.tdproj' --no-ui 2>/dev/null");
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("\"format\": \"kvhost project\""));
-  EXPECT_THAT(run.output, HasSubstr("\"name\": \"Two Clips\""));
+  EXPECT_THAT(run.output, HasSubstr("{\"format\":\"kvhost project\","));
+  EXPECT_THAT(run.output, HasSubstr("\"name\":\"Two Clips\""));
+}
+
+// Compact by default, printed or saved; --indent lays it out for people.
+TEST(ImportEndToEnd, IndentLaysOutTheJsonForPeople) {
+  TempFile compact("compact.json"), indented("indented.json");
+  const std::string example = "'" + SourceDir() + "/examples/two-clips.tdproj' --no-ui";
+  ASSERT_EQ(Import(example + " --save '" + compact.Path() + "'").exitCode, 0);
+  ASSERT_EQ(Import(example + " --indent --save '" + indented.Path() + "'").exitCode, 0);
+  const ProgramRun printed = Import(example + " --indent");
+  ASSERT_EQ(printed.exitCode, 0) << printed.output;
+  const std::string compactText = ReadFile(compact.Path()), indentedText = ReadFile(indented.Path());
+  EXPECT_EQ(Count(compactText, "\n"), 1u);
+  EXPECT_THAT(indentedText, HasSubstr("{\n  \"format\": \"kvhost project\",\n"));
+  // Printed, it follows the info-panel lines.
+  ASSERT_GE(printed.output.size(), indentedText.size());
+  EXPECT_EQ(printed.output.substr(printed.output.size() - indentedText.size()), indentedText);
+  // Both hold the same project.
+  std::string error;
+  ASSERT_TRUE(kvhost::model::LoadProjectJson(indentedText, &error)) << error;
+  EXPECT_EQ(kvhost::model::SaveProjectJson(*kvhost::model::Current()), compactText);
 }
 
 TEST(ImportEndToEnd, FailuresReportOnceCloseTheirBracketsAndLeaveTheProjectAsItWas) {

@@ -129,7 +129,7 @@ TEST_F(ProjectImportSessionTest, TheFolderMadeForTheProjectIsNamedAfterItAndHold
                           0),
             0u)
       << outline;
-  const std::string json = kvhost::model::SaveProjectJson(*kvhost::model::Current());
+  const std::string json = kvhost::model::SaveProjectJson(*kvhost::model::Current(), 2);
   EXPECT_NE(json.find("\"comment\": \"Take 3\""), std::string::npos);
   EXPECT_NE(json.find("\"dropFrame\": true"), std::string::npos);
 }

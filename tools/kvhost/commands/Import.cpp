@@ -33,6 +33,7 @@ struct ImportOptions {
   bool noUI = false;
   std::string save;
   std::string project;  // a host project to import into
+  bool indent = false;  // the JSON laid out for people
 };
 
 // Answers the sequence dialog as the options say.
@@ -177,10 +178,10 @@ int RunImport(const GlobalOptions& options, const ImportOptions& o) {
 
   if (const kvhost::model::Project* project = kvhost::model::Current()) {
     if (o.save.empty()) {
-      std::cout << kvhost::model::SaveProjectJson(*project);
+      kvhost::model::WriteProjectJson(*project, std::cout, o.indent ? 2 : 0);
     } else {
       std::string error;
-      if (!kvhost::model::SaveProjectFile(*project, o.save, &error)) {
+      if (!kvhost::model::SaveProjectFile(*project, o.save, &error, o.indent ? 2 : 0)) {
         std::cerr << "kvhost: cannot write " << o.save << ": " << error << "\n";
         status = 1;
       }
@@ -204,6 +205,7 @@ const CommandRegistration kImport("import", [](CLI::App& app, GlobalOptions& opt
   sub->add_flag("--cancel", o->cancel, "press Cancel in the sequence dialog");
   sub->add_flag("--no-ui", o->noUI, "the host suppresses interactive dialogs");
   sub->add_option("--save", o->save, "write the host project JSON to this file instead of standard output");
+  sub->add_flag("--indent", o->indent, "indent the host project JSON for people (default: compact)");
   sub->add_option("--project", o->project, "a host project JSON to import into (default: a new empty project)");
   sub->callback([&options, &exitCode, o] { exitCode = RunImport(options, *o); });
 });

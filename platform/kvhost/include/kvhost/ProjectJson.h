@@ -9,15 +9,19 @@
 
 namespace kvhost::model {
 
-/// The project as JSON text (two-space indented).
-std::string SaveProjectJson(const Project& project);
+/// Writes the project as JSON to out as it walks it, without building the
+/// document first: compact (indent 0) or indented by `indent` spaces per
+/// level, ending with a line break. Answers whether the stream took it all.
+bool WriteProjectJson(const Project& project, std::ostream& out, int indent = 0);
+/// The same as a text.
+std::string SaveProjectJson(const Project& project, int indent = 0);
 /// Reads JSON text into a new open project, replacing the one open. A
 /// malformed text, or one that breaks a rule of the format, leaves no project
 /// changed and answers false with a message in *error.
 bool LoadProjectJson(const std::string& text, std::string* error);
 
 /// The same through files (UTF-8 paths).
-bool SaveProjectFile(const Project& project, const std::string& path, std::string* error);
+bool SaveProjectFile(const Project& project, const std::string& path, std::string* error, int indent = 0);
 bool LoadProjectFile(const std::string& path, std::string* error);
 
 /// A readable outline: folders, footage and compositions in walk order, each

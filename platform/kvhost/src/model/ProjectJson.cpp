@@ -14,13 +14,14 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "model/JsonWriter.h"
 #include "model/MediaDefaults.h"
 #include "qelcore/utility/TextConversion.h"
 
 namespace kvhost::model {
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = nlohmann::json;
 using qelcore::utility::UTF16ToUTF8;
 using qelcore::utility::UTF8ToUTF16;
 
@@ -36,22 +37,6 @@ constexpr int32_t kMaxItemID = 1 << 22;
 // ones the host makes later.
 constexpr int32_t kMaxObjectID = 1 << 30;
 
-// ---------------------------------------------------------------- writing
-
-json Time(const KVGP_Time& t) { return json::array({t.value, t.scale}); }
-json Color(const KVGP_Color& c) { return json::array({c.alpha, c.red, c.green, c.blue}); }
-json Text(const std::u16string& s) { return UTF16ToUTF8(s); }
-
-json FourCC(KVGP_FourCC code) {
-  std::string s;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    const char c = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFF);
-    if (c < 0x20 || c > 0x7E) return code;
-    s.push_back(c);
-  }
-  return s;
-}
-
 const char* MarkerKey(int32_t kind) {
   switch (kind) {
     case KVGP_MarkerString_COMMENT: return "comment";
@@ -63,126 +48,11 @@ const char* MarkerKey(int32_t kind) {
   }
 }
 
-json MarkerJson(const MarkerData& m) {
-  json j = json::object();
-  for (const auto& [kind, text] : m.strings)
-    if (const char* key = MarkerKey(kind)) j[key] = Text(text);
-  if (m.duration.value != 0 || m.duration.scale != 1) j["duration"] = Time(m.duration);
-  if (!m.flags.empty()) j["flags"] = m.flags;
-  if (!m.cuePoints.empty()) {
-    json cues = json::array();
-    for (const auto& [k, v] : m.cuePoints) cues.push_back(json::array({Text(k), Text(v)}));
-    j["cuePoints"] = cues;
-  }
-  return j;
-}
-
-json OutlineJson(const OutlineData& o) {
-  json vertices = json::array();
-  for (const KVGP_MaskVertex& v : o.vertices)
-    vertices.push_back(json::array({v.x, v.y, v.tan_in_x, v.tan_in_y, v.tan_out_x, v.tan_out_y}));
-  return json{{"open", o.open}, {"vertices", vertices}};
-}
-
-json ValueJson(const StreamInfo& info, const Value& v) {
-  switch (info.type) {
-    case StreamType::kOneD: return v.v[0];
-    case StreamType::kTwoD:
-    case StreamType::kTwoDSpatial: return json::array({v.v[0], v.v[1]});
-    case StreamType::kThreeD:
-    case StreamType::kThreeDSpatial: return json::array({v.v[0], v.v[1], v.v[2]});
-    case StreamType::kColor: return json::array({v.v[0], v.v[1], v.v[2], v.v[3]});
-    case StreamType::kMarker: return MarkerJson(v.Marker());
-    case StreamType::kMask: return OutlineJson(v.Outline());
-    case StreamType::kTextDocument: return Text(v.Text());
-    case StreamType::kLayerID:
-    case StreamType::kMaskID: return v.id;
-    default: return nullptr;
-  }
-}
-
 int32_t DefaultInterpolation(const StreamInfo& info) {
   return (info.validInterpolations & KVGP_InterpMask_LINEAR) ? KVGP_Interp_LINEAR : KVGP_Interp_HOLD;
 }
 
 bool DefaultEase(const KVGP_KeyframeEase& e) { return e.speed == 0.0 && e.influence == 1.0 / 3.0; }
-
-json KeyframeJson(const StreamInfo& info, const Keyframe& k) {
-  json j{{"time", Time(k.time)}, {"value", ValueJson(info, k.value)}};
-  const int32_t def = DefaultInterpolation(info);
-  if (k.inInterpolation != def || k.outInterpolation != def)
-    j["interpolation"] = json::array({k.inInterpolation, k.outInterpolation});
-  bool eased = false;
-  for (int i = 0; i < 3; ++i) eased = eased || !DefaultEase(k.easeIn[i]) || !DefaultEase(k.easeOut[i]);
-  if (eased) {
-    json in = json::array(), out = json::array();
-    for (int i = 0; i < 3; ++i) {
-      in.push_back(json::array({k.easeIn[i].speed, k.easeIn[i].influence}));
-      out.push_back(json::array({k.easeOut[i].speed, k.easeOut[i].influence}));
-    }
-    j["easeIn"] = in;
-    j["easeOut"] = out;
-  }
-  const std::array<double, 3> zero{};
-  if (k.tangentIn != zero) j["tangentIn"] = k.tangentIn;
-  if (k.tangentOut != zero) j["tangentOut"] = k.tangentOut;
-  if (k.flags) j["flags"] = k.flags;
-  return j;
-}
-
-json KeyframesJson(const Stream& s) {
-  json list = json::array();
-  for (const Keyframe& k : s.keyframes) list.push_back(KeyframeJson(*s.info, k));
-  return list;
-}
-
-json StreamJson(const char* key, int32_t kind, const Stream& s) {
-  json j{{key, kind}, {"value", ValueJson(*s.info, s.value)}};
-  if (s.expressionOn || !s.expression.empty()) j["expression"] = json{{"on", s.expressionOn}, {"text", s.expression}};
-  if (!s.keyframes.empty()) j["keyframes"] = KeyframesJson(s);
-  return j;
-}
-
-json FootageJson(const Footage& f) {
-  static const char* kKinds[] = {"file", "placeholder", "solid"};
-  const KVGP_FootageInterp& in = f.interp;
-  json j{{"kind", kKinds[static_cast<int>(f.kind)]},
-         {"signature", FourCC(f.signature)},
-         {"path", Text(f.path)},
-         {"width", f.width},
-         {"height", f.height},
-         {"duration", Time(f.duration)},
-         {"hasVideo", f.hasVideo},
-         {"hasAudio", f.hasAudio},
-         {"still", f.still}};
-  if (!f.placeholderName.empty()) j["placeholderName"] = f.placeholderName;
-  if (f.platform) j["platform"] = f.platform;
-  if (f.fileType) j["fileType"] = FourCC(f.fileType);
-  if (f.kind == FootageKind::kSolid) j["color"] = Color(f.color);
-  j["sound"] = json{{"sampleRate", f.sound.sample_rate},
-                    {"encoding", f.sound.encoding},
-                    {"bytesPerSample", f.sound.bytes_per_sample},
-                    {"channels", f.sound.num_channels},
-                    {"reserved", f.sound.reserved}};
-  j["interpretation"] = json{{"fieldOrder", in.interlace_field_order},
-                             {"alphaMode", in.alpha_mode},
-                             {"pixelAspectRatio", json::array({in.pixel_aspect_ratio.num, in.pixel_aspect_ratio.den})},
-                             {"loops", in.loops},
-                             {"hasConformRate", in.has_conform_rate != 0},
-                             {"nativeFps", in.native_fps},
-                             {"conformFps", in.conform_fps},
-                             {"depth", in.depth},
-                             {"motionDetect", in.motion_detect}};
-  j["layerKey"] = json{{"id", f.layerKey.layer_id},
-                       {"index", f.layerKey.layer_index},
-                       {"name", std::string(f.layerKey.name)},
-                       {"drawStyle", f.layerKey.layer_draw_style}};
-  j["sequenceOptions"] = json{{"allInFolder", f.sequenceOptions.all_in_folder != 0},
-                              {"forceAlphabetical", f.sequenceOptions.force_alphabetical != 0},
-                              {"startFrame", f.sequenceOptions.start_frame},
-                              {"endFrame", f.sequenceOptions.end_frame}};
-  return j;
-}
 
 const char* LayerKindName(LayerKind k) {
   switch (k) {
@@ -193,97 +63,410 @@ const char* LayerKindName(LayerKind k) {
   }
 }
 
-json LayerJson(const Layer& l) {
-  json j{{"id", l.id},
-         {"name", Text(l.name)},
-         {"kind", LayerKindName(l.kind)},
-         {"source", l.sourceID > 0 ? json(l.sourceID) : json(nullptr)},
-         {"flags", l.flags},
-         {"inPoint", Time(l.inPoint)},
-         {"duration", Time(l.duration)},
-         {"offset", Time(l.offset)},
-         {"stretch", json::array({l.stretch.num, l.stretch.den})},
-         {"transferMode",
-          json{{"mode", l.transferMode.mode}, {"flags", l.transferMode.flags}, {"trackMatte", l.transferMode.track_matte}}},
-         {"parent", l.parentID > 0 ? json(l.parentID) : json(nullptr)}};
-  if (l.selected) j["selected"] = true;
-  if (l.kind == LayerKind::kBoxText) j["boxSize"] = json::array({l.boxWidth, l.boxHeight});
-  json streams = json::array();
-  for (const auto& [kind, s] : l.streams) {
-    if (kind == KVGP_LayerStream_MARKER) {
-      if (s.value != s.info->defaultValue || s.expressionOn || !s.expression.empty()) {
-        json m = StreamJson("kind", kind, s);
-        m.erase("keyframes");
-        streams.push_back(m);
-      }
-      continue;
-    }
-    streams.push_back(StreamJson("kind", kind, s));
-  }
-  j["streams"] = streams;
-  if (!l.effects.empty()) {
-    json effects = json::array();
-    for (const EffectInstance& e : l.effects) {
-      const InstalledEffect* installed = FindInstalledEffectByKey(e.key);
-      json params = json::array();
-      for (std::size_t i = 0; i < e.params.size(); ++i)
-        params.push_back(StreamJson("index", static_cast<int32_t>(i), e.params[i]));
-      json je{{"id", e.id}, {"matchName", installed ? installed->matchName : std::string()}, {"flags", e.flags},
-              {"params", params}};
-      if (!e.maskIDs.empty()) je["masks"] = e.maskIDs;
-      effects.push_back(je);
-    }
-    j["effects"] = effects;
-  }
-  if (!l.masks.empty()) {
-    json masks = json::array();
-    for (const Mask& m : l.masks) {
-      json streamList = json::array();
-      for (const auto& [kind, s] : m.streams) streamList.push_back(StreamJson("kind", kind, s));
-      masks.push_back(json{{"id", m.id}, {"mode", m.mode}, {"inverted", m.inverted}, {"streams", streamList}});
-    }
-    j["masks"] = masks;
-  }
-  int32_t maxMask = 0;
-  for (const Mask& m : l.masks) maxMask = std::max(maxMask, m.id);
-  if (l.nextMaskID != maxMask + 1) j["nextMaskId"] = l.nextMaskID;
-  const auto markers = l.streams.find(KVGP_LayerStream_MARKER);
-  if (markers != l.streams.end() && !markers->second.keyframes.empty()) j["markers"] = KeyframesJson(markers->second);
-  return j;
-}
+// ---------------------------------------------------------------- writing
 
-json ItemJson(const Project& p, const Item& item) {
-  static const std::map<KVGP_ItemType, const char*> kTypes = {
-      {KVGP_ItemType_FOLDER, "folder"}, {KVGP_ItemType_COMP, "composition"}, {KVGP_ItemType_FOOTAGE, "footage"}};
-  json j{{"id", item.id},
-         {"type", kTypes.at(item.type)},
-         {"name", Text(item.name)},
-         {"parent", item.parent > Project::kRootID ? json(item.parent) : json(nullptr)}};
-  if (!item.comment.empty()) j["comment"] = item.comment;
-  if (item.label) j["label"] = item.label;
-  if (item.selected) j["selected"] = true;
-  if (item.main) j["footage"] = FootageJson(*item.main);
-  if (item.proxy) j["proxy"] = FootageJson(*item.proxy);
-  if (item.useProxy) j["useProxy"] = true;
-  if (item.comp) {
-    const Comp& c = *item.comp;
-    j["width"] = c.width;
-    j["height"] = c.height;
-    j["pixelAspectRatio"] = json::array({c.pixelAspectRatio.num, c.pixelAspectRatio.den});
-    j["duration"] = Time(c.duration);
-    j["frameRate"] = c.frameRate;
-    j["frameDuration"] = Time(c.frameDuration);
-    j["backgroundColor"] = Color(c.background);
-    j["displayStartTime"] = Time(c.displayStart);
-    j["dropFrame"] = c.dropFrame;
-    j["workArea"] = json{{"start", Time(c.workAreaStart)}, {"duration", Time(c.workAreaDuration)}};
-    if (!c.markers.keyframes.empty()) j["markers"] = KeyframesJson(c.markers);
-    json layers = json::array();
-    for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) layers.push_back(LayerJson(*p.FindLayer(*it)));
-    j["layers"] = layers;
+// Writes the project member by member as it walks the model.
+class ProjectWriter {
+public:
+  ProjectWriter(std::ostream& out, int indent) : w(out, indent) {}
+
+  bool Write(const Project& project) {
+    w.BeginObject();
+    w.Key("format").String("kvhost project");
+    w.Key("version").Number(kFormatVersion);
+    w.Key("name").String(project.name);
+    w.Key("path").String(UTF16ToUTF8(project.path));
+    w.Key("bitDepth").Number(project.bitDepth);
+    w.Key("soundFormat");
+    Sound(project.soundFormat);
+    w.Key("activeItem");
+    if (project.FindItem(project.activeItem) && project.activeItem > 0)
+      w.Number(project.activeItem);
+    else
+      w.Null();
+    w.Key("items").BeginArray();
+    for (int32_t id = project.NextItem(project.FirstItem()); id >= 0; id = project.NextItem(id))
+      Item(project, *project.FindItem(id));
+    w.EndArray();
+    w.EndObject();
+    w.LineBreak();
+    return w.Flush();
   }
-  return j;
-}
+
+private:
+  JsonWriter w;
+
+  void Time(const KVGP_Time& t) {
+    w.BeginArray();
+    w.Number(t.value);
+    w.Number(t.scale);
+    w.EndArray();
+  }
+  void Ratio(int32_t num, uint32_t den) {
+    w.BeginArray();
+    w.Number(num);
+    w.Number(den);
+    w.EndArray();
+  }
+  void Numbers(const double* v, std::size_t n) {
+    w.BeginArray();
+    for (std::size_t i = 0; i < n; ++i) w.Double(v[i]);
+    w.EndArray();
+  }
+  void Color(const KVGP_Color& c) {
+    const double v[] = {c.alpha, c.red, c.green, c.blue};
+    Numbers(v, 4);
+  }
+  void Text(const std::u16string& s) { w.String(UTF16ToUTF8(s)); }
+
+  void FourCC(KVGP_FourCC code) {
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      const char c = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFF);
+      if (c < 0x20 || c > 0x7E) return w.Number(code);
+      s.push_back(c);
+    }
+    w.String(s);
+  }
+
+  void Sound(const KVGP_SoundFormat& s) {
+    w.BeginObject();
+    w.Key("sampleRate").Double(s.sample_rate);
+    w.Key("encoding").Number(s.encoding);
+    w.Key("bytesPerSample").Number(s.bytes_per_sample);
+    w.Key("channels").Number(s.num_channels);
+    w.Key("reserved").Number(s.reserved);
+    w.EndObject();
+  }
+
+  void Marker(const MarkerData& m) {
+    w.BeginObject();
+    for (const auto& [kind, text] : m.strings)
+      if (const char* key = MarkerKey(kind)) {
+        w.Key(key);
+        Text(text);
+      }
+    if (m.duration.value != 0 || m.duration.scale != 1) {
+      w.Key("duration");
+      Time(m.duration);
+    }
+    if (!m.flags.empty()) {
+      w.Key("flags").BeginArray();
+      for (int32_t f : m.flags) w.Number(f);
+      w.EndArray();
+    }
+    if (!m.cuePoints.empty()) {
+      w.Key("cuePoints").BeginArray();
+      for (const auto& [k, v] : m.cuePoints) {
+        w.BeginArray();
+        Text(k);
+        Text(v);
+        w.EndArray();
+      }
+      w.EndArray();
+    }
+    w.EndObject();
+  }
+
+  void Outline(const OutlineData& o) {
+    w.BeginObject();
+    w.Key("open").Bool(o.open);
+    w.Key("vertices").BeginArray();
+    for (const KVGP_MaskVertex& v : o.vertices) {
+      const double x[] = {v.x, v.y, v.tan_in_x, v.tan_in_y, v.tan_out_x, v.tan_out_y};
+      Numbers(x, 6);
+    }
+    w.EndArray();
+    w.EndObject();
+  }
+
+  void Value(const StreamInfo& info, const model::Value& v) {
+    switch (info.type) {
+      case StreamType::kOneD: return w.Double(v.v[0]);
+      case StreamType::kTwoD:
+      case StreamType::kTwoDSpatial: return Numbers(v.v.data(), 2);
+      case StreamType::kThreeD:
+      case StreamType::kThreeDSpatial: return Numbers(v.v.data(), 3);
+      case StreamType::kColor: return Numbers(v.v.data(), 4);
+      case StreamType::kMarker: return Marker(v.Marker());
+      case StreamType::kMask: return Outline(v.Outline());
+      case StreamType::kTextDocument: return Text(v.Text());
+      case StreamType::kLayerID:
+      case StreamType::kMaskID: return w.Number(v.id);
+      default: return w.Null();
+    }
+  }
+
+  void Eases(const std::array<KVGP_KeyframeEase, 3>& eases) {
+    w.BeginArray();
+    for (const KVGP_KeyframeEase& e : eases) {
+      const double x[] = {e.speed, e.influence};
+      Numbers(x, 2);
+    }
+    w.EndArray();
+  }
+
+  void Keyframe(const StreamInfo& info, const model::Keyframe& k) {
+    w.BeginObject();
+    w.Key("time");
+    Time(k.time);
+    w.Key("value");
+    Value(info, k.value);
+    const int32_t def = DefaultInterpolation(info);
+    if (k.inInterpolation != def || k.outInterpolation != def) {
+      w.Key("interpolation").BeginArray();
+      w.Number(k.inInterpolation);
+      w.Number(k.outInterpolation);
+      w.EndArray();
+    }
+    bool eased = false;
+    for (int i = 0; i < 3; ++i) eased = eased || !DefaultEase(k.easeIn[i]) || !DefaultEase(k.easeOut[i]);
+    if (eased) {
+      w.Key("easeIn");
+      Eases(k.easeIn);
+      w.Key("easeOut");
+      Eases(k.easeOut);
+    }
+    const std::array<double, 3> zero{};
+    if (k.tangentIn != zero) {
+      w.Key("tangentIn");
+      Numbers(k.tangentIn.data(), 3);
+    }
+    if (k.tangentOut != zero) {
+      w.Key("tangentOut");
+      Numbers(k.tangentOut.data(), 3);
+    }
+    if (k.flags) w.Key("flags").Number(k.flags);
+    w.EndObject();
+  }
+
+  void Keyframes(const model::Stream& s) {
+    w.BeginArray();
+    for (const model::Keyframe& k : s.keyframes) Keyframe(*s.info, k);
+    w.EndArray();
+  }
+
+  void Stream(const char* key, int32_t kind, const model::Stream& s, bool withKeyframes = true) {
+    w.BeginObject();
+    w.Key(key).Number(kind);
+    w.Key("value");
+    Value(*s.info, s.value);
+    if (s.expressionOn || !s.expression.empty()) {
+      w.Key("expression").BeginObject();
+      w.Key("on").Bool(s.expressionOn);
+      w.Key("text").String(s.expression);
+      w.EndObject();
+    }
+    if (withKeyframes && !s.keyframes.empty()) {
+      w.Key("keyframes");
+      Keyframes(s);
+    }
+    w.EndObject();
+  }
+
+  void Footage(const model::Footage& f) {
+    static const char* kKinds[] = {"file", "placeholder", "solid"};
+    const KVGP_FootageInterp& in = f.interp;
+    w.BeginObject();
+    w.Key("kind").String(kKinds[static_cast<int>(f.kind)]);
+    w.Key("signature");
+    FourCC(f.signature);
+    w.Key("path");
+    Text(f.path);
+    w.Key("width").Number(f.width);
+    w.Key("height").Number(f.height);
+    w.Key("duration");
+    Time(f.duration);
+    w.Key("hasVideo").Bool(f.hasVideo);
+    w.Key("hasAudio").Bool(f.hasAudio);
+    w.Key("still").Bool(f.still);
+    if (!f.placeholderName.empty()) w.Key("placeholderName").String(f.placeholderName);
+    if (f.platform) w.Key("platform").Number(f.platform);
+    if (f.fileType) {
+      w.Key("fileType");
+      FourCC(f.fileType);
+    }
+    if (f.kind == FootageKind::kSolid) {
+      w.Key("color");
+      Color(f.color);
+    }
+    w.Key("sound");
+    Sound(f.sound);
+    w.Key("interpretation").BeginObject();
+    w.Key("fieldOrder").Number(in.interlace_field_order);
+    w.Key("alphaMode").Number(in.alpha_mode);
+    w.Key("pixelAspectRatio");
+    Ratio(in.pixel_aspect_ratio.num, in.pixel_aspect_ratio.den);
+    w.Key("loops").Number(in.loops);
+    w.Key("hasConformRate").Bool(in.has_conform_rate != 0);
+    w.Key("nativeFps").Double(in.native_fps);
+    w.Key("conformFps").Double(in.conform_fps);
+    w.Key("depth").Number(in.depth);
+    w.Key("motionDetect").Number(in.motion_detect);
+    w.EndObject();
+    w.Key("layerKey").BeginObject();
+    w.Key("id").Number(f.layerKey.layer_id);
+    w.Key("index").Number(f.layerKey.layer_index);
+    w.Key("name").String(std::string(f.layerKey.name));
+    w.Key("drawStyle").Number(f.layerKey.layer_draw_style);
+    w.EndObject();
+    w.Key("sequenceOptions").BeginObject();
+    w.Key("allInFolder").Bool(f.sequenceOptions.all_in_folder != 0);
+    w.Key("forceAlphabetical").Bool(f.sequenceOptions.force_alphabetical != 0);
+    w.Key("startFrame").Number(f.sequenceOptions.start_frame);
+    w.Key("endFrame").Number(f.sequenceOptions.end_frame);
+    w.EndObject();
+    w.EndObject();
+  }
+
+  void IdOrNull(int32_t id) {
+    if (id > 0)
+      w.Number(id);
+    else
+      w.Null();
+  }
+
+  void Layer(const model::Layer& l) {
+    w.BeginObject();
+    w.Key("id").Number(l.id);
+    w.Key("name");
+    Text(l.name);
+    w.Key("kind").String(LayerKindName(l.kind));
+    w.Key("source");
+    IdOrNull(l.sourceID);
+    w.Key("flags").Number(l.flags);
+    w.Key("inPoint");
+    Time(l.inPoint);
+    w.Key("duration");
+    Time(l.duration);
+    w.Key("offset");
+    Time(l.offset);
+    w.Key("stretch");
+    Ratio(l.stretch.num, l.stretch.den);
+    w.Key("transferMode").BeginObject();
+    w.Key("mode").Number(l.transferMode.mode);
+    w.Key("flags").Number(l.transferMode.flags);
+    w.Key("trackMatte").Number(l.transferMode.track_matte);
+    w.EndObject();
+    w.Key("parent");
+    IdOrNull(l.parentID);
+    if (l.selected) w.Key("selected").Bool(true);
+    if (l.kind == LayerKind::kBoxText) {
+      const double box[] = {l.boxWidth, l.boxHeight};
+      w.Key("boxSize");
+      Numbers(box, 2);
+    }
+    w.Key("streams").BeginArray();
+    for (const auto& [kind, s] : l.streams) {
+      // The marker stream's keyframes are written as the layer's markers.
+      if (kind == KVGP_LayerStream_MARKER) {
+        if (s.value != s.info->defaultValue || s.expressionOn || !s.expression.empty()) Stream("kind", kind, s, false);
+        continue;
+      }
+      Stream("kind", kind, s);
+    }
+    w.EndArray();
+    if (!l.effects.empty()) {
+      w.Key("effects").BeginArray();
+      for (const EffectInstance& e : l.effects) {
+        const InstalledEffect* installed = FindInstalledEffectByKey(e.key);
+        w.BeginObject();
+        w.Key("id").Number(e.id);
+        w.Key("matchName").String(installed ? installed->matchName : std::string());
+        w.Key("flags").Number(e.flags);
+        w.Key("params").BeginArray();
+        for (std::size_t i = 0; i < e.params.size(); ++i) Stream("index", static_cast<int32_t>(i), e.params[i]);
+        w.EndArray();
+        if (!e.maskIDs.empty()) {
+          w.Key("masks").BeginArray();
+          for (int32_t id : e.maskIDs) w.Number(id);
+          w.EndArray();
+        }
+        w.EndObject();
+      }
+      w.EndArray();
+    }
+    if (!l.masks.empty()) {
+      w.Key("masks").BeginArray();
+      for (const Mask& m : l.masks) {
+        w.BeginObject();
+        w.Key("id").Number(m.id);
+        w.Key("mode").Number(m.mode);
+        w.Key("inverted").Bool(m.inverted);
+        w.Key("streams").BeginArray();
+        for (const auto& [kind, s] : m.streams) Stream("kind", kind, s);
+        w.EndArray();
+        w.EndObject();
+      }
+      w.EndArray();
+    }
+    int32_t maxMask = 0;
+    for (const Mask& m : l.masks) maxMask = std::max(maxMask, m.id);
+    if (l.nextMaskID != maxMask + 1) w.Key("nextMaskId").Number(l.nextMaskID);
+    const auto markers = l.streams.find(KVGP_LayerStream_MARKER);
+    if (markers != l.streams.end() && !markers->second.keyframes.empty()) {
+      w.Key("markers");
+      Keyframes(markers->second);
+    }
+    w.EndObject();
+  }
+
+  void Item(const Project& p, const model::Item& item) {
+    const char* type = item.type == KVGP_ItemType_FOLDER ? "folder"
+                       : item.type == KVGP_ItemType_COMP ? "composition"
+                                                         : "footage";
+    w.BeginObject();
+    w.Key("id").Number(item.id);
+    w.Key("type").String(type);
+    w.Key("name");
+    Text(item.name);
+    w.Key("parent");
+    IdOrNull(item.parent > Project::kRootID ? item.parent : 0);
+    if (!item.comment.empty()) w.Key("comment").String(item.comment);
+    if (item.label) w.Key("label").Number(item.label);
+    if (item.selected) w.Key("selected").Bool(true);
+    if (item.main) {
+      w.Key("footage");
+      Footage(*item.main);
+    }
+    if (item.proxy) {
+      w.Key("proxy");
+      Footage(*item.proxy);
+    }
+    if (item.useProxy) w.Key("useProxy").Bool(true);
+    if (item.comp) {
+      const Comp& c = *item.comp;
+      w.Key("width").Number(c.width);
+      w.Key("height").Number(c.height);
+      w.Key("pixelAspectRatio");
+      Ratio(c.pixelAspectRatio.num, c.pixelAspectRatio.den);
+      w.Key("duration");
+      Time(c.duration);
+      w.Key("frameRate").Double(c.frameRate);
+      w.Key("frameDuration");
+      Time(c.frameDuration);
+      w.Key("backgroundColor");
+      Color(c.background);
+      w.Key("displayStartTime");
+      Time(c.displayStart);
+      w.Key("dropFrame").Bool(c.dropFrame);
+      w.Key("workArea").BeginObject();
+      w.Key("start");
+      Time(c.workAreaStart);
+      w.Key("duration");
+      Time(c.workAreaDuration);
+      w.EndObject();
+      if (!c.markers.keyframes.empty()) {
+        w.Key("markers");
+        Keyframes(c.markers);
+      }
+      w.Key("layers").BeginArray();
+      for (auto it = c.layers.rbegin(); it != c.layers.rend(); ++it) Layer(*p.FindLayer(*it));
+      w.EndArray();
+    }
+    w.EndObject();
+  }
+};
 
 // ---------------------------------------------------------------- reading
 
@@ -988,24 +1171,14 @@ void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostre
 
 }  // namespace
 
-std::string SaveProjectJson(const Project& project) {
-  json root{{"format", "kvhost project"},
-            {"version", kFormatVersion},
-            {"name", project.name},
-            {"path", Text(project.path)},
-            {"bitDepth", project.bitDepth},
-            {"soundFormat", json{{"sampleRate", project.soundFormat.sample_rate},
-                                 {"encoding", project.soundFormat.encoding},
-                                 {"bytesPerSample", project.soundFormat.bytes_per_sample},
-                                 {"channels", project.soundFormat.num_channels},
-                                 {"reserved", project.soundFormat.reserved}}},
-            {"activeItem", project.FindItem(project.activeItem) && project.activeItem > 0 ? json(project.activeItem)
-                                                                                         : json(nullptr)}};
-  json items = json::array();
-  for (int32_t id = project.NextItem(project.FirstItem()); id >= 0; id = project.NextItem(id))
-    items.push_back(ItemJson(project, *project.FindItem(id)));
-  root["items"] = items;
-  return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+bool WriteProjectJson(const Project& project, std::ostream& out, int indent) {
+  return ProjectWriter(out, indent).Write(project);
+}
+
+std::string SaveProjectJson(const Project& project, int indent) {
+  std::ostringstream out;
+  WriteProjectJson(project, out, indent);
+  return std::move(out).str();
 }
 
 bool LoadProjectJson(const std::string& text, std::string* error) {
@@ -1027,13 +1200,13 @@ bool LoadProjectJson(const std::string& text, std::string* error) {
   return false;
 }
 
-bool SaveProjectFile(const Project& project, const std::string& path, std::string* error) {
+bool SaveProjectFile(const Project& project, const std::string& path, std::string* error, int indent) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) {
     if (error) *error = "cannot write " + path;
     return false;
   }
-  out << SaveProjectJson(project);
+  WriteProjectJson(project, out, indent);
   out.close();
   if (!out) {
     if (error) *error = "cannot write " + path;
