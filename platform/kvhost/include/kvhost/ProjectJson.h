@@ -2,12 +2,20 @@
 // The host project as JSON, written and read losslessly: every value the
 // project model holds comes back the same. The format is described in
 // docs/host-project-json.md.
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
 #include "kvhost/ProjectModel.h"
 
 namespace kvhost::model {
+
+/// The longest text the reader takes. The writer makes about 53 MB of a
+/// project at the host's limits (65,536 layers, effects and masks: layers of
+/// footage with sound, every sixteenth with an effect and a mask, every number
+/// and time at its longest); the limit leaves room above that. A longer text
+/// is refused unread, since a parsed text takes about ten times its size.
+inline constexpr std::size_t kMaxProjectJsonText = std::size_t(64) << 20;
 
 /// Writes the project as JSON to out as it walks it, without building the
 /// document first: compact (indent 0) or indented by `indent` spaces per

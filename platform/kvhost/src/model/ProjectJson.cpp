@@ -26,10 +26,10 @@ using qelcore::utility::UTF16ToUTF8;
 using qelcore::utility::UTF8ToUTF16;
 
 constexpr int kFormatVersion = 1;
-// A parsed text takes up to about twenty times its size, and every layer,
-// effect and mask a short entry makes expands into its streams: both are
-// bounded so that a hostile text cannot take the machine's memory.
-constexpr std::size_t kMaxText = std::size_t(32) << 20;
+// A parsed text takes about ten times its size, and every layer, effect and
+// mask a short entry makes expands into its streams: both are bounded so that
+// a hostile text cannot take the machine's memory.
+constexpr std::size_t kMaxText = kMaxProjectJsonText;
 constexpr std::size_t kMaxObjects = std::size_t(1) << 16;  // layers, effects and masks together
 constexpr int kMaxDepth = 64;
 constexpr int32_t kMaxItemID = 1 << 22;
