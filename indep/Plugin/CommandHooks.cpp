@@ -2,6 +2,7 @@
 
 #include "Plugin/ErrorReporter.h"
 #include "Plugin/Plugin.h"
+#include "export/ExportErrors.h"
 #include "export/ProjectExporter.h"
 #include "export/ProjectStamp.h"
 #include "import/ProjectImportSession.h"
@@ -18,10 +19,15 @@ constexpr const char16_t* kUsageFormat = u"Nuvlar Tandrel";
 constexpr const char* kExportSaveFailedText =
     "$$$/KV/TandrelImport/Err/ExportSaveFailed=Can#{rsquo}t save the Nuvlar Tandrel project to the chosen file.";
 
-// Shows a localisable text through the host's report call; never throws.
-void ReportText(const Plugin* plugin, const char* zstring) noexcept {
+constexpr const char* kExportRefusedText =
+    "$$$/KV/TandrelImport/Err/ExportRefused=Can#{rsquo}t export the project as a Nuvlar Tandrel project: ";
+
+// Shows a localisable text, followed by a detail when one is given, through
+// the host's report call; never throws.
+void ReportText(const Plugin* plugin, const char* zstring, const char* detail = nullptr) noexcept {
   try {
-    plugin->GetSuiteRegistry().UtilitySuite()->ReportInfo(plugin->GetPluginID(), U_ZStringToMBString(zstring).c_str());
+    const std::string text = U_ZStringToMBString(zstring) + (detail ? detail : "");
+    plugin->GetSuiteRegistry().UtilitySuite()->ReportInfo(plugin->GetPluginID(), text.c_str());
   } catch (...) {
   }
 }
@@ -90,6 +96,11 @@ KVGP_Err OnExportCommand(KVGP_GlobalRefcon global, KVGP_CommandRefcon, KVGP_Comm
     return 0;
   } catch (HostErrorCode code) {
     return Fail(plugin, code, handled);
+  } catch (const ExportRefusedError& failure) {
+    // Something the project cannot hold or the library refused: say what, and write nothing.
+    ReportText(plugin, kExportRefusedText, failure.what());
+    if (handled) *handled = 1;
+    return failure.Code();
   } catch (const ProjectSaveError& failure) {
     // A save the project library refused: say so, rather than an unknown error.
     ReportText(plugin, kExportSaveFailedText);

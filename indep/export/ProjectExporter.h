@@ -7,11 +7,13 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "BE/BE.h"
+#include "export/ClipPlacement.h"
 #include "export/ClipRecord.h"
 #include "export/EditingModes.h"
 #include "export/HostReads.h"
@@ -135,8 +137,11 @@ private:
                                          int64_t sampleDuration);
   void MarkMonoAudioClip(const HostReads::Layer& layer, const BE::IMasterClipRef& masterClip);
   void ExportTimeRemap(const HostReads::Layer& layer, const BE::IClipRef& clip, const BE::IActionExecutorRef& executor);
+  /// The markers of a host marker stream into owner: a composition's as they
+  /// are, a layer's placed on its clip by the rule (no rule: sequence markers).
   void ExportMarkers(KVGP_StreamH stream, const VRT::InterfaceRef<BE::IMarkerOwner>& owner,
-                     const BE::IActionExecutorRef& executor, qelmediatypes::FrameRate frameDuration, bool sequenceMarkers);
+                     const BE::IActionExecutorRef& executor, qelmediatypes::FrameRate frameDuration,
+                     const std::optional<ClipMarkerRule>& clipRule);
   bool IsFilled(const BE::IMasterClipRef& masterClip) const;
 
   // Fixed components, effects and the audio tests of track items.

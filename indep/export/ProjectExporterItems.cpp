@@ -41,7 +41,7 @@ int32_t SampleFormatCode(const KVGP_SoundFormat& sound) {
 
 void ProjectExporter::AddToBin(const BE::IProjectRef& project, BE::IProjectItemSelectionRef& selection,
                                const BE::IBinRef& bin) {
-  ExecutorOf(project)->Execute(project->CreateAddItemsAction(selection, bin, 1), 0, 0);
+  Run(ExecutorOf(project), project->CreateAddItemsAction(selection, bin, 1), 0, 0);
   selection = NewProjectItemSelection();
 }
 
@@ -51,7 +51,7 @@ void ProjectExporter::ExportProjectItems(const BE::IProjectRef& project) {
   mPassBins.clear();
   for (KVGP_ItemH item = HostReads::NextItem(*mSuites, nullptr); item; item = HostReads::NextItem(*mSuites, item))
     ExportProjectItem(project, item, selection, parentBin, false);
-  ExecutorOf(project)->Execute(project->CreateAddItemsAction(selection, parentBin, 1), 0, 0);
+  Run(ExecutorOf(project), project->CreateAddItemsAction(selection, parentBin, 1), 0, 0);
 }
 
 void ProjectExporter::ExportProjectItem(const BE::IProjectRef& project, KVGP_ItemH item,
@@ -124,7 +124,7 @@ BE::IMasterClipRef ProjectExporter::ConvertFootage(KVGP_ItemH item, const HostRe
     if (const BE::IMediaRef proxy = CreateOfflineMediaForFootage(item, layer, proxyFootage, proxyDuration)) {
       BE::Result attachError = 0;
       const BE::IActionRef attach = BE::ProxyUtils::CreateAttachProxyAction(clip, {proxy}, attachError, false);
-      if (attachError == 0) ExecutorOf(mProject)->Execute(attach, 0, 0);
+      if (attachError == 0) Run(ExecutorOf(mProject), attach, 0, 0);
     }
   }
   mClipsByItem[key] = clip;
@@ -272,17 +272,17 @@ void ProjectExporter::ApplyFootageInterpretation(KVGP_ItemH item, const BE::IMas
   const BE::IActionExecutorRef executor(masterClip);
   const KVGP_FootageInterp interp = HostReads::FootageInterpretation(*mSuites, item);
 
-  executor->Execute(video->CreateSetPixelAspectRatioAction(
+  Run(executor, video->CreateSetPixelAspectRatioAction(
                         {interp.pixel_aspect_ratio.num, static_cast<int32_t>(interp.pixel_aspect_ratio.den)}),
                     0, 0);
-  if (interp.alpha_mode == 0) executor->Execute(video->CreateSetIgnoreAlphaAction(true), 0, 0);
+  if (interp.alpha_mode == 0) Run(executor, video->CreateSetIgnoreAlphaAction(true), 0, 0);
   const int32_t field = interp.interlace_field_order == 1 ? 1 : interp.interlace_field_order == 2 ? 2 : 0;
-  executor->Execute(video->CreateSetFieldOrderAction(field), 0, 0);
+  Run(executor, video->CreateSetFieldOrderAction(field), 0, 0);
   const double fps = interp.has_conform_rate ? interp.conform_fps : interp.native_fps;
   if (fps != 0.0 && std::isfinite(fps)) {
     const double scaled = fps * 65536.0 + (fps < 0 ? -0.5 : 0.5);
     const int32_t rate16 = scaled >= 2147483647.0 ? 2147483647 : scaled <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(scaled);
-    executor->Execute(video->CreateSetFrameRateAction(kv::tndl::timeutils::KVFrameRateToVRTFrameRate(rate16)), 0, 0);
+    Run(executor, video->CreateSetFrameRateAction(kv::tndl::timeutils::KVFrameRateToVRTFrameRate(rate16)), 0, 0);
   }
 }
 

@@ -2,6 +2,7 @@
 // layers become track items placed on tracks that avoid overlaps.
 #include <cmath>
 
+#include "export/ClipPlacement.h"
 #include "export/ProjectExporter.h"
 #include "export/PropertyWrites.h"
 #include "export/RequiredRefs.h"
@@ -76,7 +77,7 @@ BE::IMasterClipRef ProjectExporter::ConvertCompositionToSequence(const BE::IBinR
   if (!masterClip) throw VRT::NullInterfaceException();
   const BE::IProjectItemSelectionRef selection = NewProjectItemSelection();
   selection->Add(BE::ProjectItemFactory::CreateClipProjectItem(masterClip, false), true);
-  ExecutorOf(mProject)->Execute(mProject->CreateAddItemsAction(selection, parentBin, 1), 0, 0);
+  Run(ExecutorOf(mProject), mProject->CreateAddItemsAction(selection, parentBin, 1), 0, 0);
 
   if (exportLayers) ExportCompositionLayers(masterClip, item);
   ExportCompositionMarkers(comp, sequence, ExecutorOf(sequence));
@@ -95,7 +96,7 @@ void ProjectExporter::CreateClipTrack(const BE::ISequenceRef& sequence, KVGP_Com
   }
   const BE::IPropertySetRef properties = RequirePropertySet(track);
   SetPropertyValueOrWarn(properties, Constants::kKey_TrackTargeted, BE::PropertyValue::Int32(targeted ? 1 : 0), true);
-  ExecutorOf(sequence)->Execute(sequence->CreateAddTrackAction(track), 1, 0);
+  Run(ExecutorOf(sequence), sequence->CreateAddTrackAction(track), 1, 0);
 }
 
 bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterClip, KVGP_ItemH item,
@@ -147,7 +148,9 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
               ConvertLayerToTrackItem(comp, layer, source, sequence, sourceClip, BE::kMediaType_Video)) {
         selection->Add(BE::ITrackItemRef(trackItem));
         made = true;
-        if (flags & KVGP_LayerFlag_ADJUSTMENT_LAYER) executor->Execute(sourceClip->CreateSetAdjustmentAction(true), 1, 0);
+        // A layer whose picture is off keeps it off: its video item is disabled.
+        Run(executor, trackItem->CreateSetDisabledAction(!(flags & KVGP_LayerFlag_VIDEO_ACTIVE)), 1, 0);
+        if (flags & KVGP_LayerFlag_ADJUSTMENT_LAYER) Run(executor, sourceClip->CreateSetAdjustmentAction(true), 1, 0);
       }
     }
     if (ItemHasAudio(source, &layer)) {
@@ -155,7 +158,7 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
               ConvertLayerToTrackItem(comp, layer, source, sequence, sourceClip, BE::kMediaType_Audio)) {
         selection->Add(BE::ITrackItemRef(trackItem));
         made = true;
-        executor->Execute(trackItem->CreateSetDisabledAction(!(flags & KVGP_LayerFlag_AUDIO_ACTIVE)), 1, 0);
+        Run(executor, trackItem->CreateSetDisabledAction(!(flags & KVGP_LayerFlag_AUDIO_ACTIVE)), 1, 0);
       }
     }
   }
@@ -165,7 +168,7 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
   }
   mFilledCompositions.push_back(masterClip);
   mFilledIdentities.insert(VRT::ObjectIdentity(masterClip));
-  executor->Execute(sequence->CreateAddTrackItemsAction(selection, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
+  Run(executor, sequence->CreateAddTrackItemsAction(selection, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
                                                         false, false, BE::kMediaType_Video, false),
                     1, 0);
   return true;
@@ -188,7 +191,7 @@ bool ProjectExporter::ExportLayerTrackItems(const BE::ISequenceRef& sequence, co
   if (ItemHasVideo(source, &layer) && !mAudioPreview) {
     if (const BE::IClipTrackItemRef trackItem =
             ConvertLayerToTrackItem(nullptr, layer, source, sequence, sourceClip, BE::kMediaType_Video)) {
-      executor->Execute(trackItem->CreateSetFrameAction(mProjectSettings->GetVideoSettings()->GetFrameRect()), 0, 0);
+      Run(executor, trackItem->CreateSetFrameAction(mProjectSettings->GetVideoSettings()->GetFrameRect()), 0, 0);
       selection->Add(BE::ITrackItemRef(trackItem));
       made = true;
     }
@@ -201,7 +204,7 @@ bool ProjectExporter::ExportLayerTrackItems(const BE::ISequenceRef& sequence, co
     }
   }
   if (made)
-    executor->Execute(sequence->CreateAddTrackItemsAction(selection, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
+    Run(executor, sequence->CreateAddTrackItemsAction(selection, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
                                                           false, false, BE::kMediaType_Video, false),
                       0, 0);
   return made;
@@ -215,7 +218,6 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   const BE::IActionExecutorRef executor = ExecutorOf(sequence);
   const bool audio = mediaType == BE::kMediaType_Audio;
   const qelmediatypes::FrameRate frame = HostReads::LayerFrameDuration(r, layer, audio);
-  const int64_t f = frame.IsNoDuration() ? 0 : frame.GetTicksPerFrame();
   const bool isFootage = HostReads::ItemType(r, source) == KVGP_ItemType_FOOTAGE;
 
   if (isFootage && audio && GetVolumeChannelType(layer) == 1 && HostReads::ItemSoundFormat(r, source).num_channels == 1)
@@ -229,57 +231,45 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   if (!child) return BE::IClipTrackItemRef();
   const BE::IClipRef clip = child->GetClip();
   if (!clip) throw VRT::NullInterfaceException();
-  if (clip->GetDuration() == 0) executor->Execute(clip->CreateSetOutPointAction(kFiveSeconds), 0, 0);
+  if (clip->GetDuration() == 0) Run(executor, clip->CreateSetOutPointAction(kFiveSeconds));
 
-  // A stretch of zero or one that is not a number has no source range: no item.
-  const double s = HostReads::LayerStretch(r, layer);
-  if (!(s != 0.0) || !std::isfinite(s)) return BE::IClipTrackItemRef();
   const qelmediatypes::FrameRate timingFrame = timingAudio == audio ? frame : HostReads::LayerFrameDuration(r, layer, timingAudio);
-  const int64_t in0 = HostReads::LayerInPoint(r, layer, KVGP_TimeMode_LAYER, timingFrame);
-  const int64_t out0 = HostReads::LayerOutPoint(r, layer, KVGP_TimeMode_LAYER, timingFrame);
-  const int64_t in1 = HostReads::LayerInPoint(r, layer, KVGP_TimeMode_COMP, timingFrame);
-  const int64_t out1 = HostReads::LayerOutPoint(r, layer, KVGP_TimeMode_COMP, timingFrame);
-  int64_t a, b, c, d;
-  if (s >= 0) {
-    a = in0;
-    b = SaturatingTicks(static_cast<double>(out0 - f) / s);
-    c = in1;
-    d = out1 - f;
-  } else {
-    a = SaturatingAbs(in0);
-    b = SaturatingAbs(SaturatingTicks(static_cast<double>(out0 - f) / s));
-    c = out1;
-    d = in1 - f;
-  }
-  if (c < 0 && d < 0) return BE::IClipTrackItemRef();
-  if (c < 0) {
-    a += SaturatingAbs(c);
-    c = 0;
-  }
+  const int64_t timingF = timingFrame.IsNoDuration() ? 0 : timingFrame.GetTicksPerFrame();
+  // The out points the host reads answer lie one frame past in point plus duration.
+  LayerSpan span;
+  span.in = HostReads::LayerInPoint(r, layer, KVGP_TimeMode_LAYER, timingFrame);
+  span.end = HostReads::LayerOutPoint(r, layer, KVGP_TimeMode_LAYER, timingFrame) - timingF;
+  span.compIn = HostReads::LayerInPoint(r, layer, KVGP_TimeMode_COMP, timingFrame);
+  span.compEnd = HostReads::LayerOutPoint(r, layer, KVGP_TimeMode_COMP, timingFrame) - timingF;
+  span.stretch = HostReads::LayerStretch(r, layer);
+  span.sourceLength = clip->GetDuration();
+  // A stretch of zero or one that is not a number has no source range, and a
+  // layer wholly before zero nothing to show: no item.
+  const std::optional<ClipSpan> placed = PlaceClip(span);
+  if (!placed) return BE::IClipTrackItemRef();
+  ClipSpan c = *placed;
   if (audioWithVideo) {
-    const qelmediatypes::FrameRate videoFrame = timingFrame;
-    a = AlignToFrame(a, videoFrame);
-    c = AlignToFrame(c, videoFrame);
-    b = AlignToFrame(b, videoFrame);
-    d = AlignToFrame(d, videoFrame);
+    c.in = AlignToFrame(c.in, timingFrame);
+    c.start = AlignToFrame(c.start, timingFrame);
+    c.out = AlignToFrame(c.out, timingFrame);
+    c.end = AlignToFrame(c.end, timingFrame);
   }
-  executor->Execute(clip->CreateSetInPointAction(a), 0, 0);
-  executor->Execute(clip->CreateSetOutPointAction(b), 0, 0);
+  Run(executor, clip->CreateSetInPointAction(c.in));
+  Run(executor, clip->CreateSetOutPointAction(c.out));
 
-  const int32_t trackIndex = AllocateTrackIndex(comp, mediaType, c, d);
+  const int32_t trackIndex = AllocateTrackIndex(comp, mediaType, c.start, c.end);
   const BE::IClipTrackItemRef trackItem =
       BE::TrackItemFactory::CreateClipTrackItem(child, frame, VRT::InterfaceRef<VRT::IUnknown>(), trackIndex);
   if (!trackItem) return trackItem;
   const BE::ITrackItemRef item(trackItem);
-  executor->Execute(item->CreateSetStartAction(c), 0, 0);
-  executor->Execute(item->CreateSetEndAction(d), 0, 0);
+  Run(executor, item->CreateSetStartAction(c.start));
+  Run(executor, item->CreateSetEndAction(c.end));
 
+  // The library keeps the direction apart from the speed, which is positive.
   if (clip->GetDuration() > 0) {
-    if (s < 0) {
-      ClearExportable();
-      executor->Execute(clip->CreateSetReverseAction(true), 0, 0);
-    }
-    executor->Execute(trackItem->CreateSetSpeedAction(s), 0, 0);
+    if (span.stretch < 0) ClearExportable();
+    if (c.reversed) Run(executor, clip->CreateSetReverseAction(true));
+    Run(executor, trackItem->CreateSetSpeedAction(c.speed));
   }
   if (HostReads::LayerFlags(r, layer) & KVGP_LayerFlag_NOT_EXPORTABLE) ClearExportable();
 
@@ -303,8 +293,8 @@ BE::IChildClipRef ProjectExporter::CreateAudioChildClip(const BE::ISequenceRef& 
     clip->SetChannelFlag(true);
     const TVM::AudioChannelType layout = masterClip->GetSourceChannelLayout(BE::kMediaType_Audio, 0);
     const BE::IActionExecutorRef executor = ExecutorOf(sequence);
-    executor->Execute(clip->CreateChannelMappingAction(layout, 0, 0), 0, 0);
-    executor->Execute(clip->CreateChannelMappingAction(layout, 1, 1), 0, 0);
+    Run(executor, clip->CreateChannelMappingAction(layout, 0, 0), 0, 0);
+    Run(executor, clip->CreateChannelMappingAction(layout, 1, 1), 0, 0);
   }
   return child;
 }

@@ -42,8 +42,14 @@ std::optional<KVGP_Ratio> ClipStretchFromSpeed(double speed, bool reversed) {
   return ratio;
 }
 
+int64_t SourceLengthOnTimeline(int64_t dur, double speed) { return ScaleTicks(dur, 1.0 / UsableSpeed(speed)); }
+
 ClipTimingResult ComputeClipTiming(ClipTimingInput c) {
   const double speed = UsableSpeed(c.speed);
+  // In and out points count on the timeline's scale, the source's length in
+  // media time: every rule below works on the timeline's scale, where the
+  // source lasts dur / speed.
+  const int64_t length = SourceLengthOnTimeline(c.dur, speed);
   int64_t start = c.start;
   int64_t end = c.end;
   int64_t in = c.in;
@@ -59,22 +65,24 @@ ClipTimingResult ComputeClipTiming(ClipTimingInput c) {
     }
   }
   // A tail transition lengthens the layer only when the clip covers it whole.
-  if (c.tailEnd && c.dur >= Sub(*c.tailEnd, start)) end = *c.tailEnd;
+  if (c.tailEnd && length >= Sub(*c.tailEnd, start)) end = *c.tailEnd;
 
   ClipTimingResult r;
   r.duration = Sub(ScaleTicks(end, speed), ScaleTicks(start, speed));
   r.stretch = ClipStretchFromSpeed(speed, c.reversed);
   if (c.still) {
     int64_t offset = 0;
-    if (r.stretch && c.reversed) offset = Add(offset, c.dur);
+    if (r.stretch && c.reversed) offset = Add(offset, length);
     start = Add(start, c.offsetX);
     offset = Sub(offset, c.offsetX);
     r.inPoint = start;
     r.offset = offset;
   } else {
     int64_t offset = Sub(start, in);
-    int64_t p = c.reversed ? ScaleTicks(Sub(c.dur, c.out), speed) : ScaleTicks(in, speed);
-    if (r.stretch && c.reversed) offset = Add(offset, c.dur);
+    // Reversed, the layer's first frame in its own time is the source's
+    // length less the out point: (dur / speed - out) x speed = dur - out x speed.
+    int64_t p = c.reversed ? Sub(c.dur, ScaleTicks(c.out, speed)) : ScaleTicks(in, speed);
+    if (r.stretch && c.reversed) offset = Add(offset, length);
     p = Add(p, c.offsetX);
     offset = Sub(offset, c.offsetX);
     r.inPoint = p;

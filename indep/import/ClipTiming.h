@@ -17,7 +17,7 @@ struct ClipTimingInput {
   bool reversed = false;
   int64_t in = 0;   // the clip's in point, out point and duration
   int64_t out = 0;
-  int64_t dur = 0;
+  int64_t dur = 0;  // the whole source's length, in media time
   std::optional<int64_t> headStart;  // the head transition's start, when there is one
   std::optional<int64_t> tailEnd;    // the tail transition's end, when there is one
   int64_t offsetX = 0;               // the master clip's time offset (0 without one)
@@ -43,6 +43,10 @@ int64_t ScaleTicks(int64_t t, double factor);
 /// The stretch of a clip at speed (already usable) and direction; none at
 /// normal speed forward. The ratio's numerator is held inside 32 bits.
 std::optional<KVGP_Ratio> ClipStretchFromSpeed(double speed, bool reversed);
+
+/// The length of a source of dur ticks of media time on the timeline's scale
+/// (dur / speed), the scale of a clip's in and out points.
+int64_t SourceLengthOnTimeline(int64_t dur, double speed);
 
 /// In point, duration, offset and stretch of a clip item.
 ClipTimingResult ComputeClipTiming(ClipTimingInput input);

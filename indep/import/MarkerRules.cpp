@@ -23,11 +23,14 @@ MarkerTexts MakeMarkerTexts(const std::u16string& name, const std::u16string& co
 
 int64_t MarkerTime(int64_t ms, const std::optional<ClipMarkerContext>& clip) {
   const double m = clip ? UsableSpeed(clip->speed) : 1.0;
+  // Marker starts and in points count on the timeline's scale, the source's
+  // length in media time: the length is taken to the timeline's scale first.
   if (clip && clip->hasClip && clip->still) {
-    const int64_t t = clip->reversed ? Sub(Sub(clip->dur, ms), clip->in) : Sub(ms, clip->in);
+    const int64_t length = SourceLengthOnTimeline(clip->dur, m);
+    const int64_t t = clip->reversed ? Sub(Sub(length, ms), clip->in) : Sub(ms, clip->in);
     return Add(ScaleTicks(t, m), clip->itemStart);
   }
-  if (clip && clip->hasClip && clip->reversed) return ScaleTicks(Sub(Sub(clip->dur, ms), clip->in), m);
+  if (clip && clip->hasClip && clip->reversed) return Sub(clip->dur, ScaleTicks(Add(ms, clip->in), m));
   return ScaleTicks(ms, m);
 }
 

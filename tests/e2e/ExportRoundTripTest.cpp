@@ -1,14 +1,17 @@
-// Each example project imported, exported and imported again: the second
-// import gives back the folders, compositions, footage and layers of the
-// first (one folder deeper, inside the folder named after the exported
-// project) with the same names, times, switches and markers; only a picture
-// switch that was off may come back on (see Outline).
+// Each example project, and hand-made ones, imported, exported and imported
+// again: the second import gives back the folders, compositions, footage and
+// layers of the first (one folder deeper, inside the folder named after the
+// exported project) with the same names, times, stretch, switches, markers
+// and footage interpretation, but for the designed differences that
+// OutlineOf names.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <ostream>
 #include <nlohmann/json.hpp>
 
 #include "RunProgram.h"
@@ -35,11 +38,42 @@ struct Fraction {
   }
 };
 
-// One line per item and layer, with what the round trip must keep. Paths
-// name the folders from the root; the first `skip` folders are left out.
-// `asExported` gives the lines that the export of this project is expected
-// to give back, where that differs from the project itself (see below).
-std::vector<std::string> Outline(const json& project, int skip, bool asExported = false) {
+// A composition's frame duration, from its frameDuration or its frameRate.
+Fraction FrameOf(const json& comp) {
+  if (comp.contains("frameDuration")) return Fraction::Of(comp.at("frameDuration"));
+  const double fps = comp.value("frameRate", 25.0);
+  return Fraction{1000000, static_cast<int64_t>(fps * 1000000.0 + 0.5)};
+}
+
+// What the round trip must keep of one host project, in lines. Paths name
+// the folders from the root; the first `skip` folders are left out. Each
+// layer line gives its switches, stretch, the span it covers in the
+// composition from time zero on, the source time it shows at its first and
+// at its last frame, and its markers; each footage line its interpretation.
+//
+// Designed differences, applied to both sides alike:
+// - A sound switch on footage without sound has nothing to carry.
+// - The export stacks layers on tracks from the bottom up, and the import
+//   stacks them again by track; layers whose spans do not overlap may thus
+//   come back in another order. Layers are compared as a set, and the order
+//   of every two layers whose spans overlap is compared on its own.
+// - The collapse switch (0x80) is not carried. The import sets it on the
+//   layer of a fitted clip, whose source is a wrapper composition that scales
+//   the clip to the frame; the wrapper itself goes out as a sequence and comes
+//   back as a composition, and a clip's fit flag, the only place a project
+//   could hold the switch, would wrap it once more on the way back.
+struct Outline {
+  std::vector<std::string> lines;  // items and layers, layers of a composition sorted
+  std::vector<std::string> order;  // "A over B" for overlapping layers
+  friend bool operator==(const Outline& a, const Outline& b) { return a.lines == b.lines && a.order == b.order; }
+};
+std::ostream& operator<<(std::ostream& os, const Outline& o) {
+  for (const auto& l : o.lines) os << "\n" << l;
+  for (const auto& l : o.order) os << "\n  order: " << l;
+  return os;
+}
+
+Outline OutlineOf(const json& project, int skip) {
   std::map<int64_t, const json*> items;
   for (const json& item : project.at("items")) items[item.at("id").get<int64_t>()] = &item;
   const auto pathOf = [&](const json& item) {
@@ -52,42 +86,65 @@ std::vector<std::string> Outline(const json& project, int skip, bool asExported 
     for (std::size_t i = static_cast<std::size_t>(skip); i < names.size(); ++i) path += names[i] + "/";
     return path;
   };
-  std::vector<std::string> lines;
+  Outline outline;
   for (const json& item : project.at("items")) {
     const std::string path = pathOf(item) + item.at("name").get<std::string>();
     if (skip > 0 && item.at("parent").is_null()) continue;  // the folder the second import made
-    lines.push_back(item.at("type").get<std::string>() + " " + path);
+    std::string line = item.at("type").get<std::string>() + " " + path;
+    if (item.contains("footage")) {
+      const json& f = item.at("footage");
+      const json interp = f.value("interpretation", json::object());
+      line += " video=" + std::to_string(f.value("hasVideo", false)) + " audio=" + std::to_string(f.value("hasAudio", false)) +
+              " alpha=" + std::to_string(interp.value("alphaMode", 1)) +
+              " par=" + interp.value("pixelAspectRatio", json::array({1, 1})).dump() +
+              " fields=" + std::to_string(interp.value("fieldOrder", 0));
+      const json key = f.value("layerKey", json::object());
+      line += " layer=" + std::to_string(key.value("id", -1)) + "/" + std::to_string(key.value("index", -1)) + "/" +
+              std::to_string(key.value("drawStyle", 0));
+    }
+    outline.lines.push_back(line);
     if (item.at("type") != "composition") continue;
-    lines.push_back("  markers " + item.value("markers", json::array()).dump());
+    outline.lines.push_back("  markers " + item.value("markers", json::array()).dump());
+    const Fraction frame = FrameOf(item);
+    struct Placed {
+      std::string line;
+      Fraction lo, hi;
+    };
+    std::vector<Placed> placed;
     for (const json& layer : item.value("layers", json::array())) {
       const Fraction stretch = Fraction::Of(layer.value("stretch", json::array({1, 1})));
       const Fraction offset = Fraction::Of(layer.value("offset", json::array({0, 1})));
-      const Fraction in = offset + Fraction::Of(layer.value("inPoint", json::array({0, 1}))) * stretch;
-      const Fraction out = in + Fraction::Of(layer.value("duration", json::array({0, 1}))) * stretch;
+      const Fraction a = offset + Fraction::Of(layer.value("inPoint", json::array({0, 1}))) * stretch;
+      const Fraction b = a + Fraction::Of(layer.value("duration", json::array({0, 1}))) * stretch;
+      // A reversed layer's in point lands at the later end of its span.
+      Fraction lo = b < a ? b : a;
+      const Fraction hi = b < a ? a : b;
       // What shows: the part from composition time zero on.
-      const Fraction shown = in < Fraction{0, 1} ? Fraction{0, 1} : in;
-      const Fraction sourceAtShown = (shown - offset) / stretch;
+      if (lo < Fraction{0, 1}) lo = Fraction{0, 1};
+      const auto sourceAt = [&](Fraction c) { return (c - offset) / stretch; };
       const json* source = layer.at("source").is_null() ? nullptr : items.at(layer.at("source").get<int64_t>());
       int flags = layer.value("flags", 0);
-      // A sound switch on footage without sound has nothing to carry.
       if (source && source->contains("footage") && !source->at("footage").value("hasAudio", false)) flags &= ~0x2;
-      // The export gives a layer's off switch only to its sound track item (as
-      // that item's disabled state); a picture track item is always made
-      // enabled. A layer with a picture whose sound is off or absent thus has
-      // its picture made, and comes back with the picture switch on even when
-      // it was off. That is as designed, so it is what is expected here.
-      const bool picture = source && (source->at("type") == "composition" ||
-                                      (source->contains("footage") && (source->at("footage").value("hasVideo", false) ||
-                                                                       source->at("footage").value("still", false))));
-      if (asExported && picture && !(flags & 0x2)) flags |= 0x1;
-      lines.push_back("  layer " + layer.value("name", std::string()) + " source=" +
-                      (source ? source->at("name").get<std::string>() : std::string("none")) +
-                      " flags=" + std::to_string(flags & 0x203) + " stretch=" + stretch.Text() + " in=" + shown.Text() +
-                      " out=" + out.Text() + " source-in=" + sourceAtShown.Text() +
-                      " markers=" + layer.value("markers", json::array()).dump());
+      placed.push_back({"  layer " + layer.value("name", std::string()) + " source=" +
+                            (source ? source->at("name").get<std::string>() : std::string("none")) +
+                            " flags=" + std::to_string(flags & 0x223) + " stretch=" + stretch.Text() + " span=" +
+                            lo.Text() + ".." + hi.Text() + " first=" + sourceAt(lo).Text() +
+                            " last=" + sourceAt(hi - frame).Text() +
+                            " markers=" + layer.value("markers", json::array()).dump(),
+                        lo, hi});
     }
+    std::vector<std::string> layerLines;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      layerLines.push_back(placed[i].line);
+      for (std::size_t j = i + 1; j < placed.size(); ++j)
+        if (placed[i].lo < placed[j].hi && placed[j].lo < placed[i].hi)
+          outline.order.push_back(placed[i].line + "  OVER  " + placed[j].line);
+    }
+    std::sort(layerLines.begin(), layerLines.end());
+    outline.lines.insert(outline.lines.end(), layerLines.begin(), layerLines.end());
   }
-  return lines;
+  std::sort(outline.order.begin(), outline.order.end());
+  return outline;
 }
 
 json ReadJson(const fs::path& path) {
@@ -101,7 +158,7 @@ TEST_P(ExportRoundTrip, SecondImportGivesBackTheFirst) {
   const ProgramRun help = RunKvhost("import --help");
   if (help.exitCode != 0) GTEST_SKIP() << "this kvhost has no import command yet:\n" << help.output;
   const char* source = std::getenv("TANDREL_SOURCE");
-  const fs::path example = fs::path(source ? source : ".") / "examples" / GetParam();
+  const fs::path example = fs::path(source ? source : ".") / GetParam();
   const fs::path folder = fs::temp_directory_path() / ("export-roundtrip-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const fs::path first = folder / "first.json", exported = folder / "exported.tdproj", second = folder / "second.json";
@@ -130,15 +187,19 @@ TEST_P(ExportRoundTrip, SecondImportGivesBackTheFirst) {
       EXPECT_EQ(item.at("type"), "folder");
     }
   EXPECT_EQ(roots, 1);
-  EXPECT_EQ(Outline(again, 1), Outline(ReadJson(first), 0, true));
+  EXPECT_EQ(OutlineOf(again, 1), OutlineOf(ReadJson(first), 0));
   fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExportRoundTrip,
-                         testing::Values("two-clips.tdproj", "audio-video.tdproj", "markers.tdproj",
-                                         "nested-sequences.tdproj"),
+                         testing::Values("examples/two-clips.tdproj", "examples/audio-video.tdproj",
+                                         "examples/markers.tdproj", "examples/nested-sequences.tdproj",
+                                         // Hand-made: speeds 0.5, 1.5 and 2, reversed at 1 and 2, clip
+                                         // markers at speed 2, a hidden track and a disabled clip.
+                                         "tests/e2e/roundtrip/speeds.tdproj"),
                          [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param.substr(0, info.param.find('.'));
+                           std::string name = info.param.substr(info.param.rfind('/') + 1);
+                           name = name.substr(0, name.find('.'));
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;

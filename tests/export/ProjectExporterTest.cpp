@@ -7,6 +7,7 @@
 #include <map>
 
 #include "BE/BE.h"
+#include "export/ExportErrors.h"
 #include "export/ProjectExporter.h"
 #include "export/PropertyWrites.h"
 #include "host/Constants.h"
@@ -206,6 +207,41 @@ TEST_F(ProjectExporterTest, ReversedLayerGetsReverseAndIsNotExportable) {
   EXPECT_FALSE(exporter->IsExportable());
 }
 
+// The library's speed must be positive: the direction goes apart, and a
+// reversed layer's track item runs forward in the sequence from where its
+// span begins (in point plus its negative duration) to its in point.
+TEST_F(ProjectExporterTest, AReversedLayerGetsAPositiveSpeedAndAForwardSpan) {
+  Load(HostProject(R"({"id": 10, "name": "L", "source": 1, "flags": 1, "inPoint": [2, 1], "duration": [4, 1],
+                       "offset": [8, 1], "stretch": [-1, 2]})"));
+  ExportAs();
+  const auto video = Items(BE::kMediaType_Video);
+  ASSERT_EQ(video.size(), 1u);
+  // Layer time 2 s to 6 s at double speed backwards covers 8 - 3 = 5 s to 8 - 1 = 7 s.
+  EXPECT_EQ(video[0]->GetStart(), 5 * kSecond);
+  EXPECT_EQ(video[0]->GetEnd(), 7 * kSecond);
+  const BE::IClipRef clip = ClipOf(video[0]);
+  EXPECT_TRUE(clip->IsReversed());
+  EXPECT_DOUBLE_EQ(clip->GetSpeed(), 2.0);
+  // Counted back from the 20 s source's end on the timeline's scale: (20 - 6) / 2 and (20 - 2) / 2.
+  EXPECT_EQ(clip->GetInPoint(), 7 * kSecond);
+  EXPECT_EQ(clip->GetOutPoint(), 9 * kSecond);
+}
+
+// A change the library refuses ends the export with the library's answer
+// and writes nothing: a stretch of 1 / 4000000 asks for a speed the library
+// does not hold.
+TEST_F(ProjectExporterTest, AChangeTheLibraryRefusesEndsTheExport) {
+  Load(HostProject(R"({"id": 10, "name": "L", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [4000000, 1],
+                       "offset": [0, 1], "stretch": [1, 4000000]})"));
+  try {
+    ExportAs();
+    FAIL() << "the export went on";
+  } catch (const ExportRefusedError& refused) {
+    EXPECT_EQ(refused.Code(), BE::kErrorInvalidArgument);
+  }
+  EXPECT_FALSE(fs::exists(folder / "out.tdproj"));
+}
+
 TEST_F(ProjectExporterTest, BottomLayerIsPlacedFirstOnTrackZero) {
   Load(HostProject(R"({"id": 10, "name": "top", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [5, 1], "offset": [0, 1]},
                       {"id": 11, "name": "bottom", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [5, 1], "offset": [0, 1]})"));
@@ -292,11 +328,11 @@ TEST_F(ProjectExporterTest, MarkersOfLayersAndCompositions) {
   EXPECT_NE(ClipOf(video[0]).Get(), ClipOf(audio[0]).Get());
 }
 
-// A layer's switches: which track items are made, and the off switch that a
-// sound item carries as its disabled state. A switch that is off over footage
-// with a picture drops that part's item (or, with the sound off too, leaves the
-// picture item, which is always made enabled); only over footage of sound
-// alone is the sound item made, disabled.
+// A layer's switches: which track items are made, and the off switches that
+// they carry as their disabled state. A switch that is off over footage with
+// a picture drops that part's item, or, with the sound off too, leaves the
+// picture item, disabled; over footage of sound alone the sound item is made,
+// disabled.
 TEST_F(ProjectExporterTest, LayerSwitchesGiveTrackItemsAndTheSoundItemsDisabledState) {
   const std::string soundOnly = R"(, {"id": 3, "type": "footage", "name": "music.wav", "parent": null,
      "footage": {"kind": "placeholder", "path": "/f/music.wav", "width": 0, "height": 0, "duration": [20, 1],
@@ -304,9 +340,9 @@ TEST_F(ProjectExporterTest, LayerSwitchesGiveTrackItemsAndTheSoundItemsDisabledS
   const struct {
     int source, flags;
     int videoItems, audioItems;
-    bool audioDisabled;
-  } cases[] = {{1, 3, 1, 1, false}, {1, 1, 1, 0, false}, {1, 2, 0, 1, false}, {1, 0, 1, 0, false},
-               {3, 2, 0, 1, false}, {3, 0, 0, 1, true}};
+    bool videoDisabled, audioDisabled;
+  } cases[] = {{1, 3, 1, 1, false, false}, {1, 1, 1, 0, false, false}, {1, 2, 0, 1, false, false},
+               {1, 0, 1, 0, true, false},  {3, 2, 0, 1, false, false}, {3, 0, 0, 1, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE("source " + std::to_string(c.source) + ", flags " + std::to_string(c.flags));
     Load(HostProject(R"({"id": 10, "name": "L", "source": )" + std::to_string(c.source) + R"(, "flags": )" +
@@ -317,7 +353,7 @@ TEST_F(ProjectExporterTest, LayerSwitchesGiveTrackItemsAndTheSoundItemsDisabledS
     const auto audio = Items(BE::kMediaType_Audio);
     ASSERT_EQ(static_cast<int>(video.size()), c.videoItems);
     ASSERT_EQ(static_cast<int>(audio.size()), c.audioItems);
-    for (const auto& item : video) EXPECT_FALSE(BE::IClipTrackItemRef(item)->IsDisabled());
+    for (const auto& item : video) EXPECT_EQ(BE::IClipTrackItemRef(item)->IsDisabled(), c.videoDisabled);
     for (const auto& item : audio) EXPECT_EQ(BE::IClipTrackItemRef(item)->IsDisabled(), c.audioDisabled);
   }
 }

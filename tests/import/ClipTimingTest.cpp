@@ -51,6 +51,12 @@ TEST(ClipTiming, Table) {
   tailJustCovered.tailEnd = tailJustCovered.end + 10 * F;
   ClipTimingInput tailUncovered = tailJustCovered;
   tailUncovered.dur = 4 * S + 10 * F - 1;
+  // At double speed a source of 8 s 20 frames of media lasts 4 s 10 frames on the timeline: just enough.
+  ClipTimingInput tailFast = clip(2.0, false);
+  tailFast.dur = 8 * S + 20 * F;
+  tailFast.tailEnd = tailFast.end + 10 * F;
+  ClipTimingInput tailFastShort = tailFast;
+  tailFastShort.dur = 8 * S + 20 * F - 2;
   ClipTimingInput still = clip(1.0, false);
   still.still = true;
   still.offsetX = 3 * S;
@@ -66,12 +72,16 @@ TEST(ClipTiming, Table) {
       // Reversed: the in point is counted back from the source's end ((dur - out) x speed), and the
       // offset is start - in + dur.
       {"reversed", clip(1.0, true), {14 * S, 4 * S, 28 * S, true, -1000000}},
-      {"reversed at half speed", clip(0.5, true), {7 * S, 2 * S, 28 * S, true, -2000000}},
+      // At half speed the 20 s source lasts 40 s on the timeline: in point 20 - 6 x 0.5, offset 10 - 2 + 40.
+      {"reversed at half speed", clip(0.5, true), {17 * S, 2 * S, 48 * S, true, -2000000}},
+      {"reversed at double speed", clip(2.0, true), {8 * S, 8 * S, 18 * S, true, -500000}},
       {"head transition covered by the media", head, {15 * F, 4 * S + 10 * F, 10 * S - 25 * F, false, 0}},
       {"head transition longer than the media before the in point", shortHead, {0, 4 * S + 4 * F, 10 * S - 4 * F, false, 0}},
       {"tail transition covered", tailCovered, {2 * S, 4 * S + 10 * F, 8 * S, false, 0}},
       {"tail transition just covered", tailJustCovered, {2 * S, 4 * S + 10 * F, 8 * S, false, 0}},
       {"tail transition not covered", tailUncovered, {2 * S, 4 * S, 8 * S, false, 0}},
+      {"tail transition covered at double speed", tailFast, {4 * S, 8 * S + 20 * F, 8 * S, true, 500000}},
+      {"tail transition not covered at double speed", tailFastShort, {4 * S, 8 * S, 8 * S, true, 500000}},
       {"still", still, {13 * S, 4 * S, -3 * S, false, 0}},
       {"reversed still", stillReversed, {13 * S, 4 * S, 17 * S, true, -1000000}},
       {"master clip offset", withOffset, {3 * S, 4 * S, 7 * S, false, 0}},
@@ -91,6 +101,49 @@ TEST(ClipTiming, Table) {
       EXPECT_EQ(r.stretch->num, c.e.num);
       EXPECT_EQ(r.stretch->den, 1000000u);
     }
+  }
+}
+
+// The source time a layer shows at composition time c: (c - offset) / stretch.
+double SourceSecondsAt(const Tandrel::ClipTimingResult& r, int64_t c) {
+  const double stretch = r.stretch ? double(r.stretch->num) / double(r.stretch->den) : 1.0;
+  return (double(c) - double(r.offset)) / stretch / double(S);
+}
+
+// A clip from 10 s to 12 s of the sequence with in point 1 s and out point 3 s
+// (on the timeline's scale) of a 20 s source, at 25 fps: the source frame the
+// layer shows at its first frame (10 s) and at its last (12 s less a frame).
+TEST(ClipTiming, SourceFramesAtTheFirstAndLastFrameForEachSpeedAndDirection) {
+  struct Row {
+    double speed;
+    bool reversed;
+    double first, last;  // seconds of the source
+  };
+  const Row rows[] = {
+      // Forward: in x speed, then (out - one frame) x speed.
+      {0.5, false, 0.5, 1.48},
+      {1.0, false, 1.0, 2.96},
+      {2.0, false, 2.0, 5.92},
+      // Reversed: counted back from the source's end, 20 - in x speed, then 20 - (out - one frame) x speed.
+      {0.5, true, 19.5, 18.52},
+      {1.0, true, 19.0, 17.04},
+      {2.0, true, 18.0, 14.08},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "speed " << row.speed << (row.reversed ? " reversed" : ""));
+    ClipTimingInput c;
+    c.start = 10 * S;
+    c.end = 12 * S;
+    c.in = 1 * S;
+    c.out = 3 * S;
+    c.dur = 20 * S;
+    c.speed = row.speed;
+    c.reversed = row.reversed;
+    const Tandrel::ClipTimingResult r = ComputeClipTiming(c);
+    EXPECT_NEAR(SourceSecondsAt(r, c.start), row.first, 1e-9);
+    EXPECT_NEAR(SourceSecondsAt(r, c.end - F), row.last, 1e-9);
+    // The layer covers the clip's two seconds of the sequence in either direction.
+    EXPECT_EQ(r.duration, Tandrel::ScaleTicks(2 * S, row.speed));
   }
 }
 

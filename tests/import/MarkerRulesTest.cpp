@@ -44,6 +44,11 @@ TEST(MarkerTime, SequenceAndClipMarkers) {
   reversed.dur = 10 * S;
   reversed.in = 1 * S;
   EXPECT_EQ(Tandrel::MarkerTime(3 * S, reversed), 6 * S);
+  // At double speed a 20 s source is counted back from its end in media time: 20 - (0.5 + 1) x 2.
+  Tandrel::ClipMarkerContext reversedFast = reversed;
+  reversedFast.speed = 2.0;
+  reversedFast.dur = 20 * S;
+  EXPECT_EQ(Tandrel::MarkerTime(S / 2, reversedFast), 17 * S);
   Tandrel::ClipMarkerContext still;
   still.hasClip = true;
   still.still = true;

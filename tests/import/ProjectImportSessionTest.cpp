@@ -193,13 +193,13 @@ TEST_F(ClipTimingOfGraphicLayers, NormalSpeedKeepsTheOffsetOfTheTiming) {
 }
 
 TEST_F(ClipTimingOfGraphicLayers, AReversedClipIsPlacedFromItsStart) {
-  // 4 s to 8 s, in 2 s, out 4 s, reversed at half speed, of a 20 s source: the in point is
-  // counted back from the source's end, (20 s - 4 s) x 0.5 = 8 s of layer time.
+  // 4 s to 8 s, in 2 s, out 6 s, reversed at half speed, of a 20 s source: the in point is
+  // counted back from the source's end in media time, 20 s - 6 s x 0.5 = 17 s of layer time.
   const Placed p = Time(1);
   EXPECT_EQ(p.stretchNum, -2000000);
-  EXPECT_DOUBLE_EQ(p.in, 8.0);
+  EXPECT_DOUBLE_EQ(p.in, 17.0);
   EXPECT_DOUBLE_EQ(p.duration, 2.0);
-  EXPECT_DOUBLE_EQ(p.offset, 8.0 / 0.5 + 4.0 + 2.0 / 0.5);
+  EXPECT_DOUBLE_EQ(p.offset, 17.0 / 0.5 + 4.0 + 2.0 / 0.5);
 }
 
 // A clip from 0 s to 4 s of a source of some length, with a cross dissolve from 3.6 s to 4.4 s

@@ -159,14 +159,45 @@ TEST_F(ModelTest, LayerTimesFollowOffsetAndStretch) {
   EXPECT_EQ(CompareTimes(t, KVGP_Time{5, 1}), 0);  // 1 + 2 x 2
   ASSERT_EQ(layers.GetLayerDuration(l, KVGP_TimeMode_COMP, &t), KVGP_Err_NONE);
   EXPECT_EQ(CompareTimes(t, KVGP_Time{6, 1}), 0);
-  // Reversed: the layer's last frame comes first in the composition.
-  const KVGP_Ratio reversed{-1, 1};
-  ASSERT_EQ(layers.SetLayerStretch(l, &reversed), KVGP_Err_NONE);
-  ASSERT_EQ(layers.GetLayerInPoint(l, KVGP_TimeMode_COMP, &t), KVGP_Err_NONE);
-  EXPECT_EQ(CompareTimes(t, KVGP_Time{-4, 1}), 0);  // 1 - (2 + 3)
-  const KVGP_Time compIn{-4, 1};
-  ASSERT_EQ(layers.SetLayerInPointAndDuration(l, KVGP_TimeMode_COMP, &compIn, &dur), KVGP_Err_NONE);
-  EXPECT_EQ(CompareTimes(LayerOf(l)->inPoint, KVGP_Time{2, 1}), 0);
+  const KVGP_Ratio zero{0, 1};
+  EXPECT_EQ(layers.SetLayerStretch(l, &zero), KVGP_Err_BAD_PARAMETER);
+}
+
+// A reversed layer in composition time: the in point is where the layer's own
+// in point lands, the later end of its span, and the duration counts back
+// (negative), so in point plus duration is where the span begins; setting
+// what the getters answer changes nothing.
+TEST_F(ModelTest, AReversedLayersCompositionTimesCountBackFromItsInPoint) {
+  const KVGP_CompH c = Comp(u"C");
+  KVGP_LayerH l = nullptr;
+  ASSERT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), c, &l), KVGP_Err_NONE);
+  const KVGP_Time offset{10, 1}, in{2, 1}, dur{3, 1};
+  ASSERT_EQ(layers.SetLayerOffset(l, &offset), KVGP_Err_NONE);
+  ASSERT_EQ(layers.SetLayerInPointAndDuration(l, KVGP_TimeMode_LAYER, &in, &dur), KVGP_Err_NONE);
+  struct Row {
+    KVGP_Ratio stretch;
+    KVGP_Time compIn, compDuration;
+  };
+  const Row rows[] = {
+      {{-1, 1}, {8, 1}, {-3, 1}},  // layer 2 s to 5 s shows from 10 - 5 = 5 s to 10 - 2 = 8 s
+      {{-1, 2}, {9, 1}, {-3, 2}},  // at double speed: 10 - 2.5 = 7.5 s to 9 s
+      {{1, 2}, {11, 1}, {3, 2}},   // forward, for comparison: 11 s to 12.5 s
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.stretch.num);
+    ASSERT_EQ(layers.SetLayerStretch(l, &row.stretch), KVGP_Err_NONE);
+    KVGP_Time t{}, d{};
+    ASSERT_EQ(layers.GetLayerInPoint(l, KVGP_TimeMode_COMP, &t), KVGP_Err_NONE);
+    EXPECT_EQ(CompareTimes(t, row.compIn), 0);
+    ASSERT_EQ(layers.GetLayerDuration(l, KVGP_TimeMode_COMP, &d), KVGP_Err_NONE);
+    EXPECT_EQ(CompareTimes(d, row.compDuration), 0);
+    ASSERT_EQ(layers.SetLayerInPointAndDuration(l, KVGP_TimeMode_COMP, &t, &d), KVGP_Err_NONE);
+    EXPECT_EQ(CompareTimes(LayerOf(l)->inPoint, in), 0);
+    EXPECT_EQ(CompareTimes(LayerOf(l)->duration, dur), 0);
+    // A duration whose sign is not the stretch's names no span.
+    const KVGP_Time wrongWay{-d.value, d.scale};
+    EXPECT_EQ(layers.SetLayerInPointAndDuration(l, KVGP_TimeMode_COMP, &t, &wrongWay), KVGP_Err_BAD_PARAMETER);
+  }
   const KVGP_Ratio zero{0, 1};
   EXPECT_EQ(layers.SetLayerStretch(l, &zero), KVGP_Err_BAD_PARAMETER);
 }

@@ -11,14 +11,6 @@ bool ValidTime(const KVGP_Time* t) { return t && t->scale != 0; }
 std::optional<KVGP_Time> Scale(const KVGP_Time& t, __int128 num, __int128 den) {
   return MakeTime(static_cast<__int128>(t.value) * num, static_cast<__int128>(t.scale) * den, t.scale);
 }
-std::optional<KVGP_Time> Add(const KVGP_Time& a, const KVGP_Time& b) {
-  return MakeTime(static_cast<__int128>(a.value) * b.scale + static_cast<__int128>(b.value) * a.scale,
-                  static_cast<__int128>(a.scale) * b.scale, std::max(a.scale, b.scale));
-}
-std::optional<KVGP_Time> Sub(const KVGP_Time& a, const KVGP_Time& b) {
-  return Add(a, KVGP_Time{-b.value, b.scale});
-}
-__int128 AbsNum(const Layer& l) { return l.stretch.num < 0 ? -static_cast<__int128>(l.stretch.num) : l.stretch.num; }
 
 KVGP_Err GetCompNumLayers(KVGP_CompH comp, int32_t* numP) {
   KVHOST_ENTER("Layer.GetCompNumLayers");
@@ -130,9 +122,9 @@ KVGP_Err GetLayerInPoint(KVGP_LayerH layer, KVGP_TimeMode timeMode, KVGP_Time* i
     *inPointP = l->inPoint;
     return KVGP_Err_NONE;
   }
-  // A reversed layer starts in the composition where its last frame lands.
-  std::optional<KVGP_Time> start = l->stretch.num < 0 ? Add(l->inPoint, l->duration) : l->inPoint;
-  return Answer("Layer.GetLayerInPoint", start ? LayerToCompTime(*l, *start) : start, inPointP);
+  // The composition time of the in point: for a reversed layer the later end
+  // of its span in the composition (its duration there counts back).
+  return Answer("Layer.GetLayerInPoint", LayerToCompTime(*l, l->inPoint), inPointP);
 }
 
 KVGP_Err GetLayerDuration(KVGP_LayerH layer, KVGP_TimeMode timeMode, KVGP_Time* durationP) {
@@ -143,7 +135,9 @@ KVGP_Err GetLayerDuration(KVGP_LayerH layer, KVGP_TimeMode timeMode, KVGP_Time* 
     *durationP = l->duration;
     return KVGP_Err_NONE;
   }
-  return Answer("Layer.GetLayerDuration", Scale(l->duration, AbsNum(*l), l->stretch.den), durationP);
+  // Signed: a reversed layer's duration in the composition is negative, so in
+  // point plus duration is where its span in the composition begins.
+  return Answer("Layer.GetLayerDuration", Scale(l->duration, l->stretch.num, l->stretch.den), durationP);
 }
 
 KVGP_Err GetLayerOffset(KVGP_LayerH layer, KVGP_Time* offsetP) {
@@ -165,18 +159,21 @@ KVGP_Err SetLayerOffset(KVGP_LayerH layer, const KVGP_Time* offsetP) {
 KVGP_Err SetLayerInPointAndDuration(KVGP_LayerH layer, KVGP_TimeMode timeMode, const KVGP_Time* inPointP,
                                     const KVGP_Time* durationP) {
   KVHOST_ENTER("Layer.SetLayerInPointAndDuration");
-  if (!ValidTime(inPointP) || !ValidTime(durationP) || durationP->value < 0)
+  if (!ValidTime(inPointP) || !ValidTime(durationP))
     KVHOST_REFUSE("Layer.SetLayerInPointAndDuration", KVGP_Err_BAD_PARAMETER);
   LAYER_OR_REFUSE("Layer.SetLayerInPointAndDuration", layer, l);
   if (timeMode != KVGP_TimeMode_COMP) {
+    if (durationP->value < 0) KVHOST_REFUSE("Layer.SetLayerInPointAndDuration", KVGP_Err_BAD_PARAMETER);
     l->inPoint = *inPointP;
     l->duration = *durationP;
     return KVGP_Err_NONE;
   }
-  const auto duration = Scale(*durationP, l->stretch.den, AbsNum(*l));
-  const auto edge = CompToLayerTime(*l, *inPointP);  // the layer time at the composition in-point
-  std::optional<KVGP_Time> in = edge;
-  if (edge && duration && l->stretch.num < 0) in = Sub(*edge, *duration);
+  // The composition times the getters answer: the in point's, and a duration
+  // whose sign is the stretch's (negative for a reversed layer).
+  if (durationP->value != 0 && (durationP->value < 0) != (l->stretch.num < 0))
+    KVHOST_REFUSE("Layer.SetLayerInPointAndDuration", KVGP_Err_BAD_PARAMETER);
+  const auto duration = Scale(*durationP, l->stretch.den, l->stretch.num);
+  const auto in = CompToLayerTime(*l, *inPointP);
   if (!duration || !in) KVHOST_REFUSE("Layer.SetLayerInPointAndDuration", KVGP_Err_BAD_PARAMETER);
   l->inPoint = *in;
   l->duration = *duration;
