@@ -40,7 +40,7 @@ TEST_F(PluginFixture, ReportErrorIgnoresTheReportCallsResultAndANullPlugin) {
   host().FailProcedure("Utility.ReportInfo", 3);
   Tandrel::ReportError(Tandrel::GetPluginInstance(), 2);  // must not throw
   Tandrel::ReportError(nullptr, 2);
-  EXPECT_EQ(host().CountCalls("Utility.ReportInfo -> injected error"), 1);
+  EXPECT_EQ(host().CountInjected("Utility.ReportInfo"), 1);
 }
 
 TEST_F(PluginFixture, GetHostStringWidensTheEntry) {

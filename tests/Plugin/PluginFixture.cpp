@@ -4,6 +4,7 @@
 
 void PluginFixture::SetUp() {
   host().Reset();
+  host().KeepCallLog(true);  // the tests read the order of the calls
   VRT::DiscardPendingMessages();
 }
 
@@ -13,6 +14,7 @@ void PluginFixture::TearDown() {
   if (!host().Shell().deathHooks.empty()) Shutdown();
   else if (mGlobal) Tandrel::OnDeath(mGlobal, nullptr);
   mGlobal = nullptr;
+  host().KeepCallLog(false);
   VRT::DiscardPendingMessages();
 }
 

@@ -7,7 +7,11 @@ namespace {
 
 class SuiteRegistryTest : public ::testing::Test {
 protected:
-  void SetUp() override { host().Reset(); }
+  void SetUp() override {
+    host().Reset();
+    host().KeepCallLog(true);
+  }
+  void TearDown() override { host().KeepCallLog(false); }
   static kvhost::Host& host() { return kvhost::Host::Get(); }
   static int Releases() {
     int n = 0;

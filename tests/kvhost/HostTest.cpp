@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kvhost/Host.h"
@@ -128,6 +129,76 @@ TEST_F(HostTest, MemoryHandlesRefuseStaleHandles) {
   EXPECT_NE(memory->LockMemHandle(h, &p), 0);
   EXPECT_EQ(kvhost::LiveMemHandleCount(), 0u);
   basic()->ReleaseSuite(kKVGPMemorySuite, 1);
+}
+
+TEST_F(HostTest, CountsCallsByProcedureAndKeepsTheLogOnlyWhenAsked) {
+  const void* table = nullptr;
+  ASSERT_EQ(basic()->AcquireSuite(kKVGPCommandSuite, 1, &table), 0);
+  const auto* commands = static_cast<const KVGP_CommandSuite1*>(table);
+  KVGP_Command id = 0;
+  host().FailNthCall(2, 4);
+  EXPECT_EQ(commands->GetUniqueCommand(&id), 0);
+  EXPECT_EQ(commands->GetUniqueCommand(&id), 4);
+  host().FailProcedure("Command.EnableCommand", 6);
+  EXPECT_EQ(commands->EnableCommand(id), 6);
+  basic()->ReleaseSuite(kKVGPCommandSuite, 1);
+
+  EXPECT_TRUE(host().CallLog().empty());  // not kept unless asked for
+  EXPECT_EQ(host().CallCount(), 5u);
+  const auto calls = host().CallsByProcedure();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls.at("Basic.AcquireSuite").calls, 1u);
+  EXPECT_EQ(calls.at("Command.GetUniqueCommand").calls, 2u);
+  EXPECT_EQ(calls.at("Command.GetUniqueCommand").injected, 1u);
+  EXPECT_EQ(host().CountCalls("Command.GetUniqueCommand"), 1);  // the one that ran
+  EXPECT_EQ(host().CountInjected("Command.EnableCommand"), 1);
+  EXPECT_EQ(host().CountCalls("Command.EnableCommand"), 0);
+  ASSERT_EQ(host().InjectedFailures().size(), 2u);
+  EXPECT_EQ(host().InjectedFailures()[0].call, 3u);
+  EXPECT_EQ(host().InjectedFailures()[0].procedure, "Command.GetUniqueCommand");
+  EXPECT_EQ(host().InjectedFailures()[0].code, 4);
+  EXPECT_EQ(host().InjectedFailures()[1].procedure, "Command.EnableCommand");
+  EXPECT_EQ(host().InjectedFailures()[1].code, 6);
+
+  // Kept on request, across a reset, with the details of each call.
+  host().KeepCallLog(true);
+  host().Reset();
+  EXPECT_TRUE(host().CallsByProcedure().empty());
+  EXPECT_TRUE(host().InjectedFailures().empty());
+  host().FailProcedure("Command.EnableCommand", 6);
+  ASSERT_EQ(basic()->AcquireSuite(kKVGPCommandSuite, 1, &table), 0);
+  EXPECT_EQ(commands->EnableCommand(id), 6);
+  basic()->ReleaseSuite(kKVGPCommandSuite, 1);
+  host().KeepCallLog(false);
+  EXPECT_EQ(host().CallLog(), (std::vector<std::string>{"Basic.AcquireSuite KVGP Command Suite 1",
+                                                        "Command.EnableCommand -> injected error",
+                                                        "Basic.ReleaseSuite KVGP Command Suite 1"}));
+}
+
+TEST_F(HostTest, CountsANameByItsTextWhereverItLives) {
+  // Two copies of one name at different addresses count as one procedure, and
+  // a buffer reused for another name counts as that one.
+  char first[] = "Utility.ReportInfo";
+  char second[] = "Utility.ReportInfo";
+  EXPECT_EQ(host().EnterCall(first), 0);
+  EXPECT_EQ(host().EnterCall(second), 0);
+  std::strcpy(first, "Comp.CreateComp");
+  EXPECT_EQ(host().EnterCall(first), 0);
+  EXPECT_EQ(host().CountCalls("Utility.ReportInfo"), 2);
+  EXPECT_EQ(host().CountCalls("Comp.CreateComp"), 1);
+}
+
+TEST_F(HostTest, KnowsTheNameOfEveryProcedureItOffers) {
+  const auto& names = kvhost::Host::ProcedureNames();
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  for (const char* name : {"Basic.AcquireSuite", "Basic.ReleaseSuite", "String.RegisterTable", "Comp.CreateComp",
+                           "Utility.ReportInfo", "FILE.DoOpenDialog"})
+    EXPECT_TRUE(kvhost::Host::IsProcedure(name)) << name;
+  for (const char* name : {"", "Comp", "Comp.", "comp.createcomp", "Comp.CreateComp ", "No.Such"})
+    EXPECT_FALSE(kvhost::Host::IsProcedure(name)) << name;
+  // Every suite the host offers has procedures in the list under its prefix.
+  EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.rfind("Marker.", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.rfind("Stream.", 0) == 0; }));
 }
 
 }  // namespace

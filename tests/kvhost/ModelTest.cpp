@@ -244,7 +244,7 @@ TEST_F(ModelTest, EveryProjectSuiteCallPassesTheCallGate) {
   KVGP_CompH comp = nullptr;
   EXPECT_EQ(compSuite.CreateComp(nullptr, u"X", 10, 10, &par, &duration, &rate, &comp), 21);
   EXPECT_EQ(comp, nullptr);
-  EXPECT_EQ(kvhost::Host::Get().CountCalls("Comp.CreateComp -> injected error"), 1);
+  EXPECT_EQ(kvhost::Host::Get().CountInjected("Comp.CreateComp"), 1);
 }
 
 TEST_F(ModelTest, DeletingAnItemTakesTheLayersThatUseIt) {

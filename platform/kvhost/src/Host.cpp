@@ -37,6 +37,9 @@ void Host::Reset() {
   mFailedProcedures.clear();
   mCallLog.clear();
   mCallCount = 0;
+  mCallsByName.clear();
+  mCallsByAddress.clear();
+  mInjected.clear();
   mShell = ShellState();
   mNoMainWindow = false;
   mNoDrawingSupplier = false;
@@ -70,23 +73,46 @@ void Host::FailNthCall(uint64_t n, KVGP_Err err) {
 }
 void Host::FailProcedure(const std::string& procedure, KVGP_Err err) { mFailedProcedures[procedure] = err; }
 
+std::vector<std::string> Host::OfferedSuiteNames() const {
+  std::vector<std::string> names;
+  for (const auto& [key, table] : mTables)
+    if (names.empty() || names.back() != key.name) names.push_back(key.name);
+  return names;
+}
+
 KVGP_Err Host::EnterCall(const char* procedure) {
   ++mCallCount;
-  mCallLog.emplace_back(procedure);
-  if (mFailAt && mFailAt->first == mCallCount) {
-    mCallLog.back() += " -> injected error";
-    return mFailAt->second;
+  auto known = mCallsByAddress.find(procedure);
+  if (known == mCallsByAddress.end() || known->second->first != procedure) {
+    const auto counts = mCallsByName.try_emplace(procedure).first;
+    known = mCallsByAddress.insert_or_assign(procedure, counts).first;
   }
-  auto it = mFailedProcedures.find(procedure);
-  if (it != mFailedProcedures.end()) {
-    mCallLog.back() += " -> injected error";
-    return it->second;
+  ProcedureCalls& counts = known->second->second;
+  ++counts.calls;
+  if (mKeepCallLog) mCallLog.emplace_back(procedure);
+  if (mFailAt && mFailAt->first == mCallCount) return Inject(counts, procedure, mFailAt->second);
+  if (!mFailedProcedures.empty()) {
+    auto it = mFailedProcedures.find(procedure);
+    if (it != mFailedProcedures.end()) return Inject(counts, procedure, it->second);
   }
   return KVGP_Err_NONE;
 }
 
+KVGP_Err Host::Inject(ProcedureCalls& counts, const char* procedure, KVGP_Err err) {
+  ++counts.injected;
+  mInjected.push_back(InjectedFailure{mCallCount, procedure, err});
+  if (mKeepCallLog) mCallLog.back() += " -> injected error";
+  return err;
+}
+
 int Host::CountCalls(const std::string& procedure) const {
-  return static_cast<int>(std::count(mCallLog.begin(), mCallLog.end(), procedure));
+  auto it = mCallsByName.find(procedure);
+  return it == mCallsByName.end() ? 0 : static_cast<int>(it->second.calls - it->second.injected);
+}
+
+int Host::CountInjected(const std::string& procedure) const {
+  auto it = mCallsByName.find(procedure);
+  return it == mCallsByName.end() ? 0 : static_cast<int>(it->second.injected);
 }
 
 std::vector<HeldSuite> Host::HeldSuites() const {
@@ -104,7 +130,7 @@ KVGP_Err Host::ReleaseThunk(const char* name, int32_t version) { return Get().Re
 KVGP_Err Host::Acquire(const char* name, int32_t version, const void** suiteP) {
   if (KVGP_Err err = EnterCall("Basic.AcquireSuite")) return err;
   if (!name || !suiteP) return KVGP_Err_BAD_PARAMETER;
-  mCallLog.back() += std::string(" ") + name + " " + std::to_string(version);
+  if (mKeepCallLog) mCallLog.back() += std::string(" ") + name + " " + std::to_string(version);
   const std::string n(name);
   if (mWithheld.count(n)) return KVGP_Err_MISSING_SUITE;
   const void* table = FindSuiteTable(n, version);
@@ -119,7 +145,7 @@ KVGP_Err Host::Acquire(const char* name, int32_t version, const void** suiteP) {
 KVGP_Err Host::Release(const char* name, int32_t version) {
   if (KVGP_Err err = EnterCall("Basic.ReleaseSuite")) return err;
   if (!name) return KVGP_Err_BAD_PARAMETER;
-  mCallLog.back() += std::string(" ") + name + " " + std::to_string(version);
+  if (mKeepCallLog) mCallLog.back() += std::string(" ") + name + " " + std::to_string(version);
   auto it = mHeld.find(SuiteKey{name, version});
   if (it == mHeld.end() || it->second <= 0) {
     mUnmatchedReleases.push_back(std::string(name) + " " + std::to_string(version));

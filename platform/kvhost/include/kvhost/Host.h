@@ -1,9 +1,10 @@
 #pragma once
 // The reference host: one in-memory host per process, reached through
 // Host::Get(). It offers its suite tables through the basic suite, keeps count
-// of what each plug-in holds, records every host call, and can be told to fail
-// in the ways a real host may (a suite withheld, an acquire that answers an
-// error, the N-th call answering an error code).
+// of what each plug-in holds and of the calls made to each host procedure
+// (the full call log only when asked for it), and can be told to fail in the
+// ways a real host may (a suite withheld, an acquire that answers an error,
+// the N-th call answering an error code).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,6 +90,20 @@ struct ShellState {
   int liveStringTables = 0;
 };
 
+/// How often one host procedure was called, and how many of those calls
+/// answered an injected error instead of running.
+struct ProcedureCalls {
+  uint64_t calls = 0;
+  uint64_t injected = 0;
+};
+
+/// A host call that answered an injected error.
+struct InjectedFailure {
+  uint64_t call = 0;  // its number, counted from the last Reset
+  std::string procedure;
+  KVGP_Err code = KVGP_Err_NONE;
+};
+
 /// One (name, version) pair still held and how often.
 struct HeldSuite {
   std::string name;
@@ -99,8 +115,9 @@ class Host {
 public:
   static Host& Get();
 
-  /// A fresh host: no plug-in state, no faults, an empty call log. The host's
-  /// own suite tables stay; the project model is reset through its reset hooks.
+  /// A fresh host: no plug-in state, no faults, no calls counted, an empty call
+  /// log. The host's own suite tables and whether it keeps the call log stay;
+  /// the project model is reset through its reset hooks.
   void Reset();
   /// Registers something to run on every Reset (the project model does).
   void AddResetHook(std::function<void()> hook);
@@ -122,14 +139,35 @@ public:
   /// Every call of the named procedure ("String.RegisterTable") answers err.
   void FailProcedure(const std::string& procedure, KVGP_Err err);
 
-  /// The gate every host call passes first: logs it and answers the injected
-  /// error for it, or 0 when it is to run.
+  /// Every procedure name that a host call can pass to the gate, in name order.
+  static const std::vector<std::string>& ProcedureNames();
+  static bool IsProcedure(const std::string& name);
+  /// The names of the suites the host offers of its own.
+  std::vector<std::string> OfferedSuiteNames() const;
+
+  /// The gate every host call passes first: counts it (and logs it when the
+  /// log is kept) and answers the injected error for it, or 0 when it is to run.
   KVGP_Err EnterCall(const char* procedure);
 
+  // ---- what was called ----
+  /// Keeps every call as a line of the call log from now on (off at first,
+  /// since a long run makes millions of calls); kept across Reset.
+  void KeepCallLog(bool keep) { mKeepCallLog = keep; }
+  bool KeepsCallLog() const { return mKeepCallLog; }
+  /// Every call since the last Reset in order, as "Procedure" with its details
+  /// ("Basic.AcquireSuite NAME VERSION", "... -> injected error"); empty
+  /// unless the log is kept.
   const std::vector<std::string>& CallLog() const { return mCallLog; }
+  /// How many host calls were made since the last Reset.
   uint64_t CallCount() const { return mCallCount; }
-  /// How often the named procedure was called.
+  /// The calls since the last Reset by procedure name, in name order.
+  std::map<std::string, ProcedureCalls> CallsByProcedure() const { return mCallsByName; }
+  /// How often the named procedure ran (calls that answered an injected error not counted).
   int CountCalls(const std::string& procedure) const;
+  /// How often the named procedure answered an injected error.
+  int CountInjected(const std::string& procedure) const;
+  /// Every call that answered an injected error, in order.
+  const std::vector<InjectedFailure>& InjectedFailures() const { return mInjected; }
 
   // ---- suites held ----
   std::vector<HeldSuite> HeldSuites() const;
@@ -188,8 +226,16 @@ private:
   std::map<std::string, KVGP_Err> mAcquireResults;
   std::optional<std::pair<uint64_t, KVGP_Err>> mFailAt;  // absolute call number
   std::map<std::string, KVGP_Err> mFailedProcedures;
+  KVGP_Err Inject(ProcedureCalls& counts, const char* procedure, KVGP_Err err);
+
   std::vector<std::string> mCallLog;
+  bool mKeepCallLog = false;
   uint64_t mCallCount = 0;
+  // The counts by name, found through the address of the name a call passes
+  // (a literal, so the same few addresses come back millions of times).
+  std::map<std::string, ProcedureCalls> mCallsByName;
+  std::unordered_map<const char*, std::map<std::string, ProcedureCalls>::iterator> mCallsByAddress;
+  std::vector<InjectedFailure> mInjected;
   ShellState mShell;
   std::vector<std::function<void()>> mResetHooks;
   KVGP_BasicSuite mBasic;
