@@ -4,43 +4,53 @@
 
 #include "Commands.h"
 
-namespace kvtool {
-
-std::vector<std::pair<std::string, CommandSetup>>& RegisteredCommands() {
-  static std::vector<std::pair<std::string, CommandSetup>> commands;
-  return commands;
+namespace {
+// The first argument that is neither an option nor an option's value.
+std::string FirstWord(const CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("-", 0) != 0) return arg;
+    if (arg.find('=') != std::string::npos) continue;
+    const CLI::Option* option = app.get_option_no_throw(arg);
+    if (option && option->get_expected_min() > 0) ++i;  // its value follows
+  }
+  return std::string();
 }
-
-CommandRegistration::CommandRegistration(const char* name, CommandSetup setup) {
-  RegisteredCommands().emplace_back(name, std::move(setup));
-}
-
-}  // namespace kvtool
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"kvhost: the reference host for plug-in modules"};
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
   kvtool::GlobalOptions options;
   options.programPath = argc > 0 ? argv[0] : "kvhost";
-  app.add_option("--module", options.modulePath, "the module to load (default: TandrelImport.so next to kvhost)");
-  app.add_option("--without-suite", options.withoutSuites, "a suite the host does not offer (repeatable)")
-      ->allow_extra_args(false);
-  app.add_option("--fail-call", options.failCall, "the N-th host call answers an error code");
-  app.add_option("--fail-code", options.failCode, "the code that failing calls answer (default 1)");
-  app.add_option("--fail-procedure", options.failProcedures,
-                 "every call of a host procedure answers an error: NAME or NAME=CODE, e.g. String.RegisterTable=7")
-      ->allow_extra_args(false);
+  kvtool::AddGlobalOptions(app, options);
   int exitCode = 0;
-  for (auto& [name, setup] : kvtool::RegisteredCommands()) setup(app, options, exitCode);
+  std::string names;
+  for (auto& [name, setup] : kvtool::RegisteredCommands()) {
+    setup(app, options, exitCode);
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  // The shared options are taken after the subcommand as well.
+  for (CLI::App* sub : app.get_subcommands({})) sub->fallthrough();
   try {
     app.parse(argc, argv);
+    if (app.get_subcommands().empty()) {
+      std::cerr << "kvhost: a command is required: " << names << " (kvhost --help tells more)\n";
+      return kvtool::kExitBadCommandLine;
+    }
   } catch (const CLI::ParseError& e) {
-    // --help and --version answer 0; a command line that is off answers 2.
+    // Words left over before any subcommand: the first one is not a command.
+    if (app.get_subcommands().empty() && dynamic_cast<const CLI::ExtrasError*>(&e)) {
+      std::cerr << "kvhost: \"" << FirstWord(app, argc, argv) << "\" is not a command; the commands are " << names
+                << " (kvhost --help tells more)\n";
+      return kvtool::kExitBadCommandLine;
+    }
+    // --help answers 0; a command line that is off answers 2.
     const int status = app.exit(e);
-    return status == 0 ? 0 : 2;
+    return status == 0 ? kvtool::kExitDone : kvtool::kExitBadCommandLine;
   } catch (const std::exception& e) {
-    std::cerr << "kvhost: " << e.what() << "\n";
-    return 1;
+    std::cerr << "kvhost: unexpected failure: " << e.what() << "\n";
+    return kvtool::kExitReported;
   }
   return exitCode;
 }

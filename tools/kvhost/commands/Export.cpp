@@ -1,13 +1,14 @@
 // kvhost export: load a host project from its JSON, run the module's export
 // command with the save dialog answering OUT, and shut the module down. What
 // the host shows goes to standard error; a reported error exits with 1.
+#include <sys/stat.h>
+
 #include <iostream>
+#include <memory>
 #include <optional>
-#include <sstream>
 
 #include "Commands.h"
-#include "HostSession.h"
-#include "kvhost/Host.h"
+#include "Session.h"
 #include "kvhost/ProjectJson.h"
 #include "kvinternal/FILE_SaveDialog.h"
 #include "qelcore/utility/TextConversion.h"
@@ -21,63 +22,41 @@ struct ExportOptions {
   bool cancel = false;
 };
 
-// The command the module put into the export menu; 0 when there is none.
-KVGP_Command FindExportCommand() {
-  for (const auto& [id, command] : kvhost::Host::Get().Shell().commands)
-    if (command.inMenu && command.menu == KVGP_Menu_EXPORT) return id;
-  return 0;
-}
-
-int RunExport(const GlobalOptions& options, const ExportOptions& exportOptions) {
-  HostSession session(options);
-  std::ostringstream quiet;
-  if (!session.Start(quiet, std::cerr)) {
-    session.PrintReports(std::cerr);
-    return 1;
-  }
-  std::string error;
-  if (!kvhost::model::LoadProjectFile(exportOptions.hostProject, &error)) {
-    std::cerr << "kvhost: " << exportOptions.hostProject << ": " << error << "\n";
-    session.Shutdown(quiet);
-    return 2;
-  }
-  const KVGP_Command command = FindExportCommand();
-  if (command == 0) {
-    std::cerr << "kvhost: the module put no command into the export menu\n";
-    session.Shutdown(quiet);
-    return 1;
-  }
-  if (exportOptions.cancel)
-    kvhost::internal::ScriptSaveDialogAnswer(std::nullopt);
-  else
-    kvhost::internal::ScriptSaveDialogAnswer(qelcore::utility::UTF8ToUTF16(exportOptions.target));
-
-  kvhost::Host::Get().RunUpdateMenuHooks();
-  const auto [result, handled] = kvhost::Host::Get().RunCommand(command);
-  session.PrintReports(std::cerr);
-  int exitCode = 0;
-  if (!handled) {
-    std::cerr << "kvhost: the export command was not handled\n";
-    exitCode = 1;
-  } else if (result != 0) {
-    exitCode = 1;
-  } else if (!exportOptions.cancel) {
-    std::cout << "exported " << exportOptions.target << "\n";
-  }
-  if (!session.Shutdown(quiet)) {
-    std::cerr << quiet.str();
-    exitCode = 1;
-  }
-  return exitCode;
+int RunExport(const GlobalOptions& options, const ExportOptions& o) {
+  SessionSteps steps;
+  steps.prepare = [&o](Session& session) {
+    std::string error = InputFileProblem(o.hostProject);
+    if (error.empty() && kvhost::model::LoadProjectFile(o.hostProject, &error)) return true;
+    session.Fail("cannot read the host project " + o.hostProject + ": " + error);
+    return false;
+  };
+  steps.run = [&o](Session& session) {
+    if (o.cancel)
+      kvhost::internal::ScriptSaveDialogAnswer(std::nullopt);
+    else
+      kvhost::internal::ScriptSaveDialogAnswer(qelcore::utility::UTF8ToUTF16(o.target));
+    if (!session.RunMenuCommand(KVGP_Menu_EXPORT, "export") || o.cancel || session.Failed()) return;
+    struct stat written {};
+    if (::stat(o.target.c_str(), &written) != 0 || !S_ISREG(written.st_mode)) {
+      session.Fail("the export answered success but wrote nothing to " + o.target);
+      return;
+    }
+    session.Out() << "exported " << o.target << "\n";
+  };
+  return RunSession(options, steps);
 }
 
 const CommandRegistration kExport("export", [](CLI::App& app, GlobalOptions& options, int& exitCode) {
-  auto exportOptions = std::make_shared<ExportOptions>();
+  auto o = std::make_shared<ExportOptions>();
   CLI::App* sub = app.add_subcommand("export", "export a host project (JSON) as a Tandrel project through the module");
-  sub->add_option("host-project", exportOptions->hostProject, "the host project, as host-project JSON")->required();
-  sub->add_option("target", exportOptions->target, "the .tdproj file the save dialog answers")->required();
-  sub->add_flag("--cancel", exportOptions->cancel, "cancel the save dialog instead");
-  sub->callback([&options, &exitCode, exportOptions] { exitCode = RunExport(options, *exportOptions); });
+  sub->add_option("host-project", o->hostProject, "the host project, as host-project JSON")->required();
+  sub->add_option("target", o->target, "the .tdproj file the save dialog answers")
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& text) { return text.empty() ? std::string("the target file has no name") : std::string(); },
+          "OUT"));
+  sub->add_flag("--cancel", o->cancel, "cancel the save dialog instead");
+  sub->callback([&options, &exitCode, o] { exitCode = RunExport(options, *o); });
 });
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "Commands.h"
-#include "HostSession.h"
+#include "Session.h"
 #include "kvhost/Host.h"
 #include "kvhost/Model.h"
 #include "kvhost/ProjectJson.h"
@@ -36,13 +36,15 @@ struct ImportOptions {
   bool indent = false;  // the JSON laid out for people
 };
 
-// Answers the sequence dialog as the options say.
-int32_t AnswerFromOptions(qelui::UI_Dialog& dialog, const ImportOptions& o, std::ostream& err) {
+// Answers the sequence dialog as the options say. A sequence the project does
+// not have cancels the dialog and fails the run.
+int32_t AnswerFromOptions(qelui::UI_Dialog& dialog, const ImportOptions& o, Session& session) {
   if (o.cancel) return qelui::UI_Dialog::kResultCancel;
   auto popup = qelui::NodeCast<qelui::UI_Popup>(dialog.FindNode("sequencePopup"));
   if (popup && o.sequence >= 0 && !popup->SetValue(o.sequence)) {
-    err << "kvhost: the project has no sequence " << o.sequence << " (it has " << popup->GetItems().size() - 1
-        << "); the dialog is cancelled\n";
+    const std::size_t sequences = popup->GetItems().empty() ? 0 : popup->GetItems().size() - 1;
+    session.Fail("the project has no sequence " + std::to_string(o.sequence) + " (it has " + std::to_string(sequences) +
+                 "); the dialog is cancelled");
     return qelui::UI_Dialog::kResultCancel;
   }
   if (auto audio = qelui::NodeCast<qelui::UI_Checkbox>(dialog.FindNode("audioCheckbox")); audio && o.noAudio)
@@ -82,116 +84,49 @@ int32_t AnswerOnTerminal(qelui::UI_Dialog& dialog) {
   return qelui::UI_Dialog::kResultOK;
 }
 
-// Prints the info-panel lines as they come: progress as a bar on a terminal,
-// plain lines otherwise.
-class InfoPanelPrinter {
-public:
-  InfoPanelPrinter(std::ostream& err, bool terminal) : mErr(err), mTerminal(terminal) {}
-  ~InfoPanelPrinter() { Finish(); }
-
-  void Line(const std::string& line) {
-    if (line.empty()) return;
-    if (mTerminal && line.find(" % done.") != std::string::npos) {
-      const int percent = std::clamp(std::atoi(line.c_str()), 0, 100);
-      const int filled = percent / 5;
-      mErr << "\r[" << std::string(std::size_t(filled), '#') << std::string(std::size_t(20 - filled), ' ') << "] "
-           << line << std::flush;
-      mBarOpen = true;
-      return;
-    }
-    Finish();
-    mErr << line << "\n";
-  }
-
-  void Finish() {
-    if (mBarOpen) mErr << "\n";
-    mBarOpen = false;
-  }
-
-private:
-  std::ostream& mErr;
-  bool mTerminal;
-  bool mBarOpen = false;
-};
-
-KVGP_Command FindImportCommand() {
-  for (const auto& [id, c] : kvhost::Host::Get().Shell().commands)
-    if (c.inMenu && c.menu == KVGP_Menu_IMPORT) return id;
-  return 0;
-}
-
 int RunImport(const GlobalOptions& options, const ImportOptions& o) {
-  HostSession session(options);
-  kvhost::Host& host = kvhost::Host::Get();
-  if (!o.project.empty()) {
-    std::string error;
-    if (!kvhost::model::LoadProjectFile(o.project, &error)) {
-      std::cerr << "kvhost: cannot read the host project " << o.project << ": " << error << "\n";
-      return 1;
+  SessionSteps steps;
+  steps.prepare = [&o](Session& session) {
+    if (o.project.empty()) {
+      kvhost::model::OpenProject("Untitled Project");
+      return true;
     }
-  } else {
-    kvhost::model::OpenProject("Untitled Project");
-  }
-  std::ostringstream startLog;
-  if (!session.Start(startLog, std::cerr)) return 1;
-  host.Shell().suppressUI = o.noUI;
-  host.Shell().infoTexts.clear();
-  const std::size_t reportsBefore = host.Shell().reports.size();
-  kvhost::internal::ScriptOpenDialogAnswer(std::vector<std::u16string>{qelcore::utility::UTF8ToUTF16(o.file)});
+    std::string error = InputFileProblem(o.project);
+    if (error.empty() && kvhost::model::LoadProjectFile(o.project, &error)) return true;
+    session.Fail("cannot read the host project " + o.project + ": " + error);
+    return false;
+  };
+  steps.run = [&o](Session& session) {
+    kvhost::Host& host = kvhost::Host::Get();
+    host.Shell().suppressUI = o.noUI;
+    host.Shell().infoTexts.clear();
+    kvhost::internal::ScriptOpenDialogAnswer(std::vector<std::u16string>{qelcore::utility::UTF8ToUTF16(o.file)});
+    const std::string fileProblem = InputFileProblem(o.file);
+    if (!fileProblem.empty()) session.Fail(o.file + ": " + fileProblem + " (the open dialog answers it all the same)");
 
-  const bool scripted = o.sequence >= 0 || o.noAudio || o.cancel;
-  const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-  InfoPanelPrinter panel(std::cerr, isatty(STDERR_FILENO));
-  qelui::SetModalDriver([&](qelui::UI_Dialog& dialog) -> int32_t {
-    panel.Finish();  // the dialog starts on a line of its own
-    if (scripted) return AnswerFromOptions(dialog, o, std::cerr);
-    if (terminal) return AnswerOnTerminal(dialog);
-    return qelui::UI_Dialog::kResultOK;  // the dialog's defaults
-  });
+    const bool scripted = o.sequence >= 0 || o.noAudio || o.cancel;
+    const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+    qelui::SetModalDriver([&](qelui::UI_Dialog& dialog) -> int32_t {
+      session.Panel().Finish();  // the dialog starts on a line of its own
+      if (scripted) return AnswerFromOptions(dialog, o, session);
+      if (terminal) return AnswerOnTerminal(dialog);
+      return qelui::UI_Dialog::kResultOK;  // the dialog's defaults
+    });
+    session.RunMenuCommand(KVGP_Menu_IMPORT, "import");
+    qelui::SetModalDriver(nullptr);
 
-  const KVGP_Command command = FindImportCommand();
-  if (!command) {
-    std::cerr << "kvhost: the module put no command into the import menu\n";
-    return 1;
-  }
-  if (!qelcore::File::Exists(qelcore::utility::UTF8ToUTF16(o.file)))
-    std::cerr << "kvhost: " << o.file << ": no such file (the open dialog answers it all the same)\n";
-  host.Shell().onInfoText = [&panel](const std::string& line) { panel.Line(line); };
-  const auto [err, handled] = host.RunCommand(command);
-  host.Shell().onInfoText = nullptr;
-  qelui::SetModalDriver(nullptr);
-  panel.Finish();
-  const auto& reports = host.Shell().reports;
-  for (std::size_t i = reportsBefore; i < reports.size(); ++i) std::cerr << reports[i] << "\n";
-  if (!handled) std::cerr << "kvhost: the import command was not handled\n";
-  int status = err != 0 ? 1 : 0;
-  // Brackets the module opens must be closed whatever happened.
-  if (host.Shell().undoDepth != 0) {
-    std::cerr << "kvhost: the module left " << host.Shell().undoDepth << " undo group(s) open\n";
-    status = 1;
-  }
-  if (host.Shell().quietDepth != 0) {
-    std::cerr << "kvhost: the module left the host's error reports held back\n";
-    status = 1;
-  }
-  if (!qelcore::File::Exists(qelcore::utility::UTF8ToUTF16(o.file))) status = 1;
-
-  if (const kvhost::model::Project* project = kvhost::model::Current()) {
+    const kvhost::model::Project* project = kvhost::model::Current();
+    if (!project) return;
     if (o.save.empty()) {
       kvhost::model::WriteProjectJson(*project, std::cout, o.indent ? 2 : 0);
-    } else {
-      std::string error;
-      if (!kvhost::model::SaveProjectFile(*project, o.save, &error, o.indent ? 2 : 0)) {
-        std::cerr << "kvhost: cannot write " << o.save << ": " << error << "\n";
-        status = 1;
-      }
+      return;
     }
-  }
-  std::ostringstream shutdown;
-  if (!session.Shutdown(shutdown)) {
-    std::cerr << shutdown.str();
-    status = 1;
-  }
+    std::string error;
+    if (!kvhost::model::SaveProjectFile(*project, o.save, &error, o.indent ? 2 : 0))
+      session.Fail("cannot write " + o.save + ": " + error);
+  };
+  const int status = RunSession(options, steps);
+  qelui::SetModalDriver(nullptr);
   return status;
 }
 
@@ -200,7 +135,13 @@ const CommandRegistration kImport("import", [](CLI::App& app, GlobalOptions& opt
   CLI::App* sub = app.add_subcommand("import", "run the import command on a Tandrel project and print the host project");
   sub->add_option("file", o->file, "the .tdproj file the open dialog answers")->required();
   sub->add_option("--sequence", o->sequence, "answer the sequence dialog: 0 all sequences, k the k-th sequence")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 10
+                       ? std::string()
+                       : "the sequence is 0 (all sequences) or k for the k-th one, not \"" + text + "\"";
+          },
+          "N"));
   sub->add_flag("--no-audio", o->noAudio, "clear \"Import Audio\" in the sequence dialog");
   sub->add_flag("--cancel", o->cancel, "press Cancel in the sequence dialog");
   sub->add_flag("--no-ui", o->noUI, "the host suppresses interactive dialogs");

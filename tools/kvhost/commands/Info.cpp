@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "HostSession.h"
+#include "Session.h"
 #include "kvhost/Host.h"
 #include "kvhost/Model.h"
 
@@ -54,34 +54,34 @@ void PrintAddedSuites(std::ostream& out) {
   if (shell.addedSuites.empty()) out << "  (none)\n";
 }
 
-int RunInfo(const GlobalOptions& options) {
-  HostSession session(options);
-  std::cout << "module: " << session.ModulePath() << "\n";
-  const bool started = session.Start(std::cout, std::cerr);
-  if (session.EntryResult() == 0 && !started) return 1;  // not loaded at all
-  PrintPropertyList(session.Module().properties, std::cout);
-  session.PrintReports(std::cout);
-  if (!started) {
-    PrintCommands(std::cout);
-    session.Shutdown(std::cout);
-    return 1;
-  }
-  std::cout << "entry point answered 0\n";
-  PrintCommands(std::cout);
-  PrintAddedSuites(std::cout);
-
-  kvhost::model::OpenProject("Untitled Project");
-  kvhost::Host::Get().RunUpdateMenuHooks();
-  std::cout << "update menus with one project open, enabled:\n";
+void PrintEnabledCommands(std::ostream& out) {
+  out << "update menus with one project open, enabled:\n";
   bool any = false;
   for (const auto& [id, c] : kvhost::Host::Get().Shell().commands) {
     if (!c.enabled) continue;
     any = true;
-    std::cout << "  " << id << (c.inMenu ? "  \"" + c.label + "\"" : std::string("  (a host command)")) << "\n";
+    out << "  " << id << (c.inMenu ? "  \"" + c.label + "\"" : std::string("  (a host command)")) << "\n";
   }
-  if (!any) std::cout << "  (none)\n";
-  session.PrintReports(std::cout);
-  return session.Shutdown(std::cout) ? 0 : 1;
+  if (!any) out << "  (none)\n";
+}
+
+int RunInfo(const GlobalOptions& options) {
+  SessionSteps steps;
+  steps.transcriptOnOutput = true;
+  steps.loaded = [](Session& session) {
+    session.Out() << "module: " << session.ModulePath() << "\n";
+    PrintPropertyList(session.Module().properties, session.Out());
+  };
+  steps.failedStart = [](Session& session) { PrintCommands(session.Out()); };
+  steps.run = [](Session& session) {
+    session.Out() << "entry point answered 0\n";
+    PrintCommands(session.Out());
+    PrintAddedSuites(session.Out());
+    kvhost::model::OpenProject("Untitled Project");
+    kvhost::Host::Get().RunUpdateMenuHooks();
+    PrintEnabledCommands(session.Out());
+  };
+  return RunSession(options, steps);
 }
 
 const CommandRegistration kInfo("info", [](CLI::App& app, GlobalOptions& options, int& exitCode) {

@@ -1,6 +1,6 @@
 // kvhost show: read a host project from its JSON file and print an outline of
 // it: folders, footage and compositions in the host's order, each
-// composition's layers from the top with their times.
+// composition's layers from the top with their times. The module is not loaded.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,13 +12,13 @@ namespace kvtool {
 namespace {
 
 int RunShow(const std::string& path) {
-  std::string error;
-  if (!kvhost::model::LoadProjectFile(path, &error)) {
-    std::cerr << "kvhost show: " << error << "\n";
-    return 1;
+  std::string error = InputFileProblem(path);
+  if (!error.empty() || !kvhost::model::LoadProjectFile(path, &error)) {
+    std::cerr << "kvhost: " << path << ": " << error << "\n";
+    return kExitReported;
   }
   kvhost::model::PrintOutline(*kvhost::model::Current(), std::cout);
-  return 0;
+  return kExitDone;
 }
 
 const CommandRegistration kShow("show", [](CLI::App& app, GlobalOptions&, int& exitCode) {

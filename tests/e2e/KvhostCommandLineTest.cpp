@@ -1,0 +1,209 @@
+// kvhost's command lines as a user types them: each exit status (0 done,
+// 1 an error reported, 2 a command line that is off) with the message that
+// says why, the shared options in either place, the call counts and the
+// host's log of what failed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "RunProgram.h"
+#include "kvhost/Host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string SourceDir() {
+  const char* source = std::getenv("TANDREL_SOURCE");
+  return source ? source : ".";
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class KvhostCommandLine : public testing::Test {
+protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("kvhost-cli-" + std::to_string(::getpid()) + "-" +
+                                          testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  // Runs kvhost with @SRC@ as the source tree and @TMP@ as this test's folder.
+  ProgramRun Run(const std::string& arguments) const {
+    return RunKvhost(ReplaceAll(ReplaceAll(arguments, "@SRC@", SourceDir()), "@TMP@", folder.string()) + " </dev/null");
+  }
+  fs::path folder;
+};
+
+TEST_F(KvhostCommandLine, EachCommandLineAnswersItsStatusAndSaysWhy) {
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* said;  // part of what it prints
+  };
+  const Case cases[] = {
+      // Done.
+      {"info", 0, "clean: nothing left held"},
+      {"--help", 0, "Subcommands:"},
+      {"import @SRC@/examples/two-clips.tdproj --no-ui --save @TMP@/two.json", 0, "Finished Loading Tandrel Project."},
+      {"export @SRC@/tests/e2e/ExportHandMade.json @TMP@/hand.tdproj", 0, "exported @TMP@/hand.tdproj"},
+      {"export @SRC@/tests/e2e/ExportHandMade.json @TMP@/never.tdproj --cancel", 0, ""},
+      {"show @SRC@/tests/e2e/ExportHandMade.json", 0, "project \"Hand Made\""},
+      // The shared options after the subcommand as well as before it.
+      {"info --fail-call 23 --fail-code 2", 1, "host shows: Only projects created with Tandrel are supported."},
+      {"info --without-suite 'KVGP Command Suite'", 1, "failed with code 13"},
+      // An error the module or the host reported, or a run that did not end clean.
+      {"--module /nonexistent/TandrelImport.so info", 1, "cannot open"},
+      {"--without-suite 'KVGP Proj Suite' import @SRC@/examples/two-clips.tdproj --no-ui",
+       1, "host shows: Cannot acquire a required suite.\nkvhost: the entry point GPMain_TandrelImport failed with code 13"},
+      {"--fail-call 31 import @SRC@/examples/two-clips.tdproj --no-ui --save @TMP@/x.json", 1,
+       "kvhost: the import command was not handled"},
+      {"import @SRC@/tests/import/fixtures/road.tdproj --sequence 9 --save @TMP@/x.json", 1,
+       "kvhost: the project has no sequence 9 (it has 2); the dialog is cancelled"},
+      {"import @TMP@/missing.tdproj --no-ui --save @TMP@/x.json", 1, "@TMP@/missing.tdproj: no such file"},
+      {"import @TMP@ --no-ui --save @TMP@/x.json", 1, "kvhost: @TMP@: a folder, not a file"},
+      {"import @SRC@/examples/two-clips.tdproj --no-ui --project @TMP@/none.json", 1,
+       "cannot read the host project @TMP@/none.json: no such file"},
+      {"export /nonexistent.json @TMP@/out.tdproj", 1, "cannot read the host project /nonexistent.json: no such file"},
+      {"export @TMP@ @TMP@/out.tdproj", 1, "a folder, not a file"},
+      {"--fail-procedure Comp.GetCompFramerate export @SRC@/tests/e2e/ExportHandMade.json @TMP@/out.tdproj", 1,
+       "host shows: Unknown error."},
+      {"show /nonexistent.json", 1, "kvhost: /nonexistent.json: no such file"},
+      {"show @TMP@", 1, "kvhost: @TMP@: a folder, not a file"},
+      {"show @SRC@/tests/e2e/CMakeLists.txt", 1, "kvhost: @SRC@/tests/e2e/CMakeLists.txt: "},
+      // A command line that is off.
+      {"", 2, "kvhost: a command is required: export, import, info, show"},
+      {"bogus", 2, "kvhost: \"bogus\" is not a command; the commands are export, import, info, show"},
+      {"--fail-call 3 bogus", 2, "\"bogus\" is not a command"},
+      {"--fail-call -1 info", 2, "--fail-call"},
+      {"--fail-call 0 info", 2, "--fail-call"},
+      {"--fail-call 3 --fail-code 0 info", 2, "the code 0 would make nothing fail"},
+      {"--fail-call 3 --fail-code 99999999999 info", 2, "is not a 32-bit number"},
+      {"--fail-procedure No.Such info", 2, "\"No.Such\" is not a procedure of the host"},
+      {"--fail-procedure String.RegisterTable=seven info", 2, "the code \"seven\" is not a 32-bit number"},
+      {"--without-suite 'No Such Suite' info", 2, "\"No Such Suite\" is not a suite the host offers"},
+      {"import @SRC@/examples/two-clips.tdproj --sequence -1", 2, "not \"-1\""},
+      {"import @SRC@/examples/two-clips.tdproj --sequence 99999999999", 2, "not \"99999999999\""},
+      {"import", 2, "file is required"},
+      {"export @SRC@/tests/e2e/ExportHandMade.json ''", 2, "the target file has no name"},
+      {"show", 2, "project is required"},
+      {"info extra", 2, "extra"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.exitCode, c.status) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(ReplaceAll(ReplaceAll(c.said, "@SRC@", SourceDir()), "@TMP@", folder.string())));
+    EXPECT_THAT(run.output, Not(HasSubstr("unexpected failure")));
+    EXPECT_LT(run.output.size(), 20000u) << "the message should be short";
+  }
+}
+
+TEST_F(KvhostCommandLine, AnExportThatSucceedsWritesItsTargetAndNothingElse) {
+  const ProgramRun run = Run("export @SRC@/tests/e2e/ExportHandMade.json @TMP@/hand.tdproj");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(fs::is_regular_file(folder / "hand.tdproj"));
+  EXPECT_THAT(run.output, Not(HasSubstr("host shows:")));
+  EXPECT_THAT(run.output, Not(HasSubstr("shutdown:")));  // a clean shutdown is not reported outside info
+}
+
+TEST_F(KvhostCommandLine, CallsCountsTheHostCallsByProcedure) {
+  const ProgramRun run = Run("info --calls");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("host calls: "));
+  EXPECT_THAT(run.output, testing::ContainsRegex("\n  Basic.AcquireSuite +21\n"));
+  EXPECT_THAT(run.output, testing::ContainsRegex("\n  Basic.ReleaseSuite +21\n"));
+  EXPECT_THAT(run.output, testing::ContainsRegex("\n  String.RegisterTable +1\n"));
+
+  // A failure point shows in the counts.
+  const ProgramRun failed = Run("--calls --fail-procedure Command.GetUniqueCommand=4 info");
+  EXPECT_EQ(failed.exitCode, 1) << failed.output;
+  EXPECT_THAT(failed.output, testing::ContainsRegex("\n  Command.GetUniqueCommand +1  \\(1 answered an injected error\\)\n"));
+}
+
+// Each procedure an import and an export call can be named to --fail-procedure.
+TEST_F(KvhostCommandLine, EveryProcedureARunCallsIsOneTheCommandLineKnows) {
+  for (const char* command : {"import @SRC@/tests/import/fixtures/road.tdproj --no-ui --save @TMP@/road.json",
+                              "export @SRC@/tests/e2e/ExportHandMade.json @TMP@/hand.tdproj"}) {
+    SCOPED_TRACE(command);
+    const ProgramRun run = Run(std::string("--calls ") + command);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto counts = run.output.find("host calls: ");
+    ASSERT_NE(counts, std::string::npos) << run.output;
+    std::istringstream lines(run.output.substr(counts));
+    std::string line;
+    std::getline(lines, line);
+    std::size_t procedures = 0;
+    while (std::getline(lines, line) && line.rfind("  ", 0) == 0) {
+      const std::string name = line.substr(2, line.find(' ', 2) - 2);
+      EXPECT_TRUE(kvhost::Host::IsProcedure(name)) << name;
+      ++procedures;
+    }
+    EXPECT_GT(procedures, 20u);
+  }
+}
+
+TEST_F(KvhostCommandLine, VerboseShowsWhatFailedInTheHost) {
+  const std::string command = "import @SRC@/examples/two-clips.tdproj --no-ui --save @TMP@/two.json --fail-call 40";
+  const ProgramRun quiet = Run(command);
+  EXPECT_EQ(quiet.exitCode, 1) << quiet.output;
+  EXPECT_THAT(quiet.output, HasSubstr("host shows: Unknown error."));
+  EXPECT_THAT(quiet.output, Not(HasSubstr("host log:")));
+  const ProgramRun verbose = Run(command + " --verbose");
+  EXPECT_EQ(verbose.exitCode, 1) << verbose.output;
+  EXPECT_THAT(verbose.output, HasSubstr("host shows: Unknown error."));
+  EXPECT_THAT(verbose.output, HasSubstr("host log: call 40, Item.GetActiveItem: injected error 1"));
+
+  // The calls the host refused on its own: the example's media are not on this machine.
+  const ProgramRun refused = Run("--verbose import @SRC@/examples/two-clips.tdproj --no-ui --save @TMP@/two.json");
+  EXPECT_EQ(refused.exitCode, 0) << refused.output;
+  EXPECT_THAT(refused.output, HasSubstr("host log: Footage.NewFootage: error 12"));
+}
+
+TEST_F(KvhostCommandLine, CallLogWritesEveryCallInOrder) {
+  const ProgramRun run = Run("--call-log @TMP@/calls.txt --fail-call 22 --fail-code 7 info");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  std::ifstream log(folder / "calls.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_GT(lines.size(), 22u);
+  EXPECT_EQ(lines[0], "1 Basic.AcquireSuite KVGP Memory Suite 1");
+  EXPECT_EQ(lines[21], "22 String.RegisterTable -> injected error");
+
+  const ProgramRun unwritable = Run("--call-log @TMP@/no/such/folder/calls.txt info");
+  EXPECT_EQ(unwritable.exitCode, 1) << unwritable.output;
+  EXPECT_THAT(unwritable.output, HasSubstr("cannot write the call log"));
+}
+
+// On a terminal the progress is one line drawn over itself: the bar, the
+// percent and the current step; the plain lines are for files and pipes.
+TEST_F(KvhostCommandLine, OnATerminalTheProgressIsOneLiveLine) {
+  if (RunProgram("command -v script").exitCode != 0) GTEST_SKIP() << "no script program to give kvhost a terminal";
+  const std::string kvhost = BinDir() + "/kvhost import " + SourceDir() + "/tests/import/fixtures/road.tdproj --no-ui --save " +
+                             (folder / "road.json").string();
+  const ProgramRun run = RunProgram("script -qec '" + kvhost + "' /dev/null");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string redraw = "\r\x1b[K[";
+  EXPECT_THAT(run.output, HasSubstr(redraw + "                    ] 0 %  Loading Tandrel Project."));
+  EXPECT_THAT(run.output, HasSubstr(redraw + "##########          ] 54 %  Loading Tandrel Project."));
+  EXPECT_THAT(run.output, HasSubstr(redraw + "####################] 100 %  Loading Sequence Edit"));
+  EXPECT_THAT(run.output, HasSubstr(redraw + "####################] 100 %  Finished Loading Tandrel Project.\r\n"));
+  EXPECT_THAT(run.output, Not(HasSubstr("% done.")));
+  EXPECT_THAT(run.output, Not(HasSubstr("\nLoading Sequence")));
+}
+
+}  // namespace
