@@ -4,7 +4,6 @@
 // host's log of what failed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,11 +18,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string SourceDir() {
-  const char* source = std::getenv("TANDREL_SOURCE");
-  return source ? source : ".";
-}
-
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -32,21 +26,12 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 class KvhostCommandLine : public testing::Test {
 protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("kvhost-cli-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
   // Runs kvhost with @SRC@ as the source tree and @TMP@ as this test's folder.
   ProgramRun Run(const std::string& arguments) const {
     return RunKvhost(ReplaceAll(ReplaceAll(arguments, "@SRC@", SourceDir()), "@TMP@", folder.string()) + " </dev/null");
   }
-  fs::path folder;
+  ScratchFolder scratch{"kvhost-cli"};
+  const fs::path& folder = scratch.Path();
 };
 
 TEST_F(KvhostCommandLine, EachCommandLineAnswersItsStatusAndSaysWhy) {

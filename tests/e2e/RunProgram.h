@@ -3,12 +3,45 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 struct ProgramRun {
   int exitCode = -1;
   std::string output;  // standard output and standard error together
+};
+
+inline std::string SourceDir() {
+  const char* source = std::getenv("TANDREL_SOURCE");
+  return source ? source : ".";
+}
+
+/// A fresh folder of the running test under the system's temporary folder
+/// ("PREFIX-PID-TEST"), removed with what it holds when it goes out of scope.
+class ScratchFolder {
+public:
+  explicit ScratchFolder(const std::string& prefix)
+      : mPath(std::filesystem::temp_directory_path() /
+              (prefix + "-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::remove_all(mPath);
+    std::filesystem::create_directories(mPath);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(mPath, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& Path() const { return mPath; }
+
+private:
+  std::filesystem::path mPath;
 };
 
 inline std::string BinDir() {

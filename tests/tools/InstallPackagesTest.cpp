@@ -3,7 +3,6 @@
 // `id` (and `sudo`) on a PATH of the test's own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,28 +14,15 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-std::string SourceDir() {
-  const char* source = std::getenv("TANDREL_SOURCE");
-  return source ? source : ".";
-}
-
 class InstallPackages : public testing::Test {
 protected:
   void SetUp() override {
-    bin = fs::temp_directory_path() / ("install-packages-" + std::to_string(::getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(bin);
-    fs::create_directories(bin);
     // Only what the script needs, so that no sudo of the machine is found.
     for (const char* tool : {"sh", "dirname", "grep", "tr"}) {
       const ProgramRun where = RunProgram(std::string("command -v ") + tool);
       ASSERT_EQ(where.exitCode, 0) << tool;
       fs::create_symlink(where.output.substr(0, where.output.find('\n')), bin / tool);
     }
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(bin, ec);
   }
   void Script(const std::string& name, const std::string& body) const {
     std::ofstream(bin / name) << "#!" << (bin / "sh").string() << "\n" << body << "\n";
@@ -46,7 +32,8 @@ protected:
     return RunProgram("PATH='" + bin.string() + "' '" + (bin / "sh").string() + "' '" + SourceDir() +
                       "/tools/install-packages.sh' --dry-run");
   }
-  fs::path bin;
+  ScratchFolder scratch{"install-packages"};
+  const fs::path& bin = scratch.Path();
 };
 
 TEST_F(InstallPackages, AsRootCallsAptDirectly) {
