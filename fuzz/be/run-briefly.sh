@@ -11,6 +11,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/loader" "$work/exchange"
 cp "$examples"/*.tdproj "$work/loader/"
+# The exchange target starts from the hand-written exchange documents and the
+# exchange form of every project example.
+cp "$examples"/*.tdexchange "$work/exchange/"
 for f in "$examples"/*.tdproj; do
   # The exchange form of an example: the root element renamed, with the exchange name.
   sed -e 's/<tdproj version="1"/<tdexchange version="1" exchange="TandrelKovaneExchange"/' -e 's#</tdproj>#</tdexchange>#' "$f" \

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ML/Markers.h"
+#include "TVM/Interpolation.h"
 #include "TestProjects.h"
 #include "qelcore/utility/TextConversion.h"
 
@@ -311,24 +312,38 @@ TEST(ProjectRoundTrip, LoadedModelReadsAsBuilt) {
 }
 
 TEST(ProjectRoundTrip, HandWrittenExamplesLoad) {
-  const std::string dir = SourceDir() + "/examples/";
-  for (const char* name : {"two-clips.tdproj", "nested-sequences.tdproj", "audio-video.tdproj", "markers.tdproj"}) {
+  std::size_t projects = 0, exchanges = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/examples")) {
+    const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
     BE::IProjectRef p;
-    ASSERT_EQ(BE::GetBackend()->LoadProject(qelcore::utility::UTF8ToUTF16(dir + name), {}, p), BE::kSuccess);
-    // What loads saves, and what it saves loads back the same.
+    if (entry.path().extension() == ".tdproj") {
+      ++projects;
+      ASSERT_EQ(BE::GetBackend()->LoadProject(qelcore::utility::UTF8ToUTF16(entry.path().string()), {}, p), BE::kSuccess)
+          << BE::LastLoadDiagnostic();
+    } else if (entry.path().extension() == ".tdexchange") {
+      ++exchanges;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ASSERT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml(text, p, kExchange), BE::kSuccess) << BE::LastLoadDiagnostic();
+    } else {
+      continue;
+    }
+    // What loads saves, and what it saves loads back to the same bytes, as a project and as exchange text.
     const std::string once = ToXml(p);
+    const auto saved = TempDir() / ("example-" + name);
+    ASSERT_EQ(p->SaveToPath(U16(saved)), BE::kSuccess);
+    BE::IProjectRef reloaded;
+    ASSERT_EQ(BE::GetBackend()->LoadProject(U16(saved), {}, reloaded), BE::kSuccess) << BE::LastLoadDiagnostic();
+    EXPECT_EQ(ToXml(reloaded), once);
+    std::string exchange;
+    ASSERT_EQ(p->SerializeAsExchangeXml(nullptr, kExchange, exchange), BE::kSuccess);
     BE::IProjectRef again;
-    ASSERT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml(
-                  [&] {
-                    std::string x;
-                    p->SerializeAsExchangeXml(nullptr, kExchange, x);
-                    return x;
-                  }(),
-                  again, kExchange),
-              BE::kSuccess);
+    ASSERT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml(exchange, again, kExchange), BE::kSuccess) << BE::LastLoadDiagnostic();
     EXPECT_EQ(ToXml(again), once);
   }
+  EXPECT_GE(projects, 4u) << "the examples folder is found";
+  EXPECT_GE(exchanges, 1u);
 }
 
 TEST(ProjectRoundTrip, TwoClipsExampleReads) {
@@ -369,4 +384,101 @@ TEST(ProjectSave, SaveReplacesAnExistingFile) {
   std::stringstream ss;
   ss << in.rdbuf();
   EXPECT_EQ(ss.str(), ToXml(project));
+}
+
+namespace {
+
+BE::ITrackItemRef ClipOf(const BE::IProjectRef& p, std::size_t rootItem, std::size_t track, std::size_t clip) {
+  BE::ISequenceRef s = BE::MasterClipUtils::GetSequence(BE::IClipProjectItemRef(BE::IBinRef(p->GetRootItem())->GetItem(rootItem))->GetMasterClip());
+  return s->GetTrackGroup(BE::kMediaType_Video)->GetTrack(track)->GetTrackItems(BE::kTrackItemType_Clip).at(clip);
+}
+
+BE::IClipRef ClipItem(const BE::ITrackItemRef& item) { return BE::IClipTrackItemRef(item)->GetChildClip()->GetClip(); }
+
+}  // namespace
+
+TEST(ProjectRoundTrip, KeyedTimeRemapReadsAndSaves) {
+  BE::IProjectRef p;
+  ASSERT_EQ(BE::GetBackend()->LoadProject(U16(SourceDir() + "/examples/time-remap.tdproj"), {}, p), BE::kSuccess) << BE::LastLoadDiagnostic();
+  const BE::IClipRef keyed = ClipItem(ClipOf(p, 1, 0, 0));
+  EXPECT_FALSE(keyed->GetTimeRemapping().inactive);
+  const BE::IParameterRef remap = keyed->GetTimeRemappingParameter();
+  ASSERT_TRUE(remap->IsTimeVarying());
+  TVM::KeyframeRange<double> range;
+  ASSERT_TRUE(BE::GetKeyframeRange(remap, qelmediatypes::kTime_Zero, qelmediatypes::kTime_Max, range));
+  ASSERT_EQ(range.keyframes.size(), 3u);
+  EXPECT_EQ(range.keyframes[1].interpolation, TVM::kInterpolation_Bezier);
+  TVM::Keyframe<double> between, after;
+  ASSERT_TRUE(BE::GetKeyframeRecordAt(remap, qelmediatypes::TickTime(Sec(2)), between));
+  EXPECT_GT(between.value, 2.0);
+  EXPECT_LT(between.value, 3.0);
+  ASSERT_TRUE(BE::GetKeyframeRecordAt(remap, qelmediatypes::TickTime(Sec(9)), after));
+  EXPECT_EQ(after.value, 3.0) << "constant after the last key";
+  const BE::IClipRef constant = ClipItem(ClipOf(p, 1, 0, 1));
+  EXPECT_EQ(constant->GetTimeRemapping().value, 6.5);
+  EXPECT_FALSE(constant->GetTimeRemappingParameter()->IsTimeVarying());
+  EXPECT_EQ(VRT::InterfaceRef<BE::IFrameHoldSettings>(ClipItem(ClipOf(p, 1, 0, 2)))->GetHoldMode(), 1);
+
+  // Keys added to a clip's remapping are saved even while it is switched off.
+  const std::string xml = ToXml(p);
+  EXPECT_NE(xml.find("<remap timeVarying=\"true\" value=\"0\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("remap=\"6.5\""), std::string::npos) << "a constant remapping keeps its attribute";
+  BE::IActionExecutorRef executor(BE::MasterClipUtils::GetSequence(
+      BE::IClipProjectItemRef(BE::IBinRef(p->GetRootItem())->GetItem(1))->GetMasterClip()));
+  ASSERT_TRUE(executor);
+  BE::TimeRemapping off = constant->GetTimeRemapping();
+  off.inactive = true;
+  betest::Run(executor, constant->CreateSetTimeRemappingAction(off));
+  TVM::AnyKeyframe k;
+  k.time = qelmediatypes::TickTime(Sec(0.5));
+  k.value = 2.0;
+  betest::Run(executor, constant->GetTimeRemappingParameter()->CreateAddKeyframeAction(k));
+  betest::Run(executor, constant->GetTimeRemappingParameter()->CreateSetTimeVaryingAction(true));
+  std::string exchange;
+  ASSERT_EQ(p->SerializeAsExchangeXml(nullptr, kExchange, exchange), BE::kSuccess);
+  BE::IProjectRef back;
+  ASSERT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml(exchange, back, kExchange), BE::kSuccess) << BE::LastLoadDiagnostic();
+  const BE::IClipRef reread = ClipItem(ClipOf(back, 1, 0, 1));
+  EXPECT_TRUE(reread->GetTimeRemapping().inactive);
+  EXPECT_EQ(reread->GetTimeRemapping().value, 6.5);
+  EXPECT_EQ(reread->GetTimeRemappingParameter()->GetKeyframes().size(), 1u);
+  EXPECT_EQ(ToXml(back), ToXml(p));
+}
+
+TEST(ProjectRoundTrip, GraphicClipExamplesRead) {
+  BE::IProjectRef p;
+  ASSERT_EQ(BE::GetBackend()->LoadProject(U16(SourceDir() + "/examples/graphic-shape.tdproj"), {}, p), BE::kSuccess) << BE::LastLoadDiagnostic();
+  BE::ITrackItemRef shapeItem = ClipOf(p, 1, 0, 0);
+  BE::IMediaRef media = BE::MasterClipUtils::GetMedia(BE::IClipTrackItemRef(shapeItem)->GetChildClip()->GetMasterClip(), 0);
+  EXPECT_EQ(media->GetImporterClassID(), BE::kSyntheticImporterClassID);
+  EXPECT_EQ(media->GetPath(), u"1196574294");
+  BE::IComponentRef shape = Chain(shapeItem)->GetComponent(0);
+  EXPECT_EQ(shape->GetMatchName(), ML::kMatchnameShape) << "match names are the library's interned strings";
+  ASSERT_EQ(shape->GetParamCount(), 10u);
+  TVM::KeyframeRange<TVM::BinaryData> path;
+  ASSERT_TRUE(BE::GetKeyframeRange(shape->GetParam(0), qelmediatypes::kTime_Zero, qelmediatypes::kTime_Max, path));
+  ASSERT_EQ(path.keyframes.size(), 2u);
+  EXPECT_EQ(path.keyframes[0].value.GetSize(), 4u * 28u + 9u) << "a version-2 path blob of four vertices";
+  TVM::BinaryData style;
+  ASSERT_TRUE(BE::GetStartValue(shape->GetParam(1), style));
+  const std::string json = "{\"mVersion\":1,\"mStyle\":";
+  ASSERT_GT(style.GetSize(), 8 + 2 * json.size());
+  uint64_t count = 0;
+  for (int i = 7; i >= 0; --i) count = count << 8 | style.GetData()[i];
+  EXPECT_EQ(count, style.GetSize() - 8) << "a text blob counts the bytes of its UTF-16 text";
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    EXPECT_EQ(style.GetData()[8 + 2 * i], static_cast<uint8_t>(json[i]));
+    EXPECT_EQ(style.GetData()[9 + 2 * i], 0);
+  }
+  TVM::PointKeyframe position;
+  ASSERT_TRUE(BE::GetKeyframeRecordAt(shape->GetParam(3), qelmediatypes::TickTime(Sec(1)), position));
+  EXPECT_NEAR(position.value.x, 0.375, 1e-6) << "a symmetric ease is halfway at half time";
+
+  ASSERT_EQ(BE::GetBackend()->LoadProject(U16(SourceDir() + "/examples/graphic-text.tdproj"), {}, p), BE::kSuccess) << BE::LastLoadDiagnostic();
+  EXPECT_EQ(Chain(ClipOf(p, 2, 1, 0))->GetComponent(0)->GetMatchName(), ML::kMatchnameText);
+  BE::IComponentRef clipComponent = Chain(ClipOf(p, 2, 1, 1))->GetComponent(0);
+  EXPECT_EQ(clipComponent->GetMatchName(), BE::kVideoClipComponentMatchName);
+  VRT::InterfaceRef<BE::IVideoClipComponent> video(clipComponent);
+  ASSERT_TRUE(video);
+  EXPECT_EQ(video->GetChildClip()->GetClip()->GetInPoint(), Sec(2));
 }

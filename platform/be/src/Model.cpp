@@ -6,6 +6,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "TVM/Interpolation.h"
 #include "qelcore/utility/TextConversion.h"
 
 namespace BE {
@@ -354,9 +355,16 @@ ClipImpl::ClipImpl() : markers(VRT::MakeObjectRef<MarkerCollectionImpl>()), chai
 BE_CLIP_SETTER(CreateSetInPointAction, int64_t, in)
 BE_CLIP_SETTER(CreateSetOutPointAction, int64_t, out)
 BE_CLIP_SETTER(CreateSetReverseAction, bool, reversed)
-BE_CLIP_SETTER(CreateSetTimeRemappingAction, const TimeRemapping&, remap)
 BE_CLIP_SETTER(CreateSetGainAction, float, gain)
 #undef BE_CLIP_SETTER
+
+IActionRef ClipImpl::CreateSetTimeRemappingAction(const TimeRemapping& r) {
+  Ref<ClipImpl> self(this);
+  return MakeSimpleAction([self, r] {
+    self->remap = r;
+    if (self->remapParam) self->remapParam->startValue = r.value;  // the parameter's value without keys is the record's
+  });
+}
 
 IActionRef ClipImpl::CreateSetSpeedAction(double s) {
   Ref<ClipImpl> self(this);
@@ -381,7 +389,7 @@ IParameterRef ClipImpl::GetTimeRemappingParameter() const {
   if (!remapParam) {
     ParameterDescription d;
     d.valueType = kParamValueType_Double;
-    d.name = u"Time Remapping";
+    d.name = kTimeRemappingName;
     d.startValue = remap.value;
     remapParam = VRT::MakeObjectRef<ParameterImpl>(d);
   }
@@ -1253,6 +1261,34 @@ IMarkerRef MarkerFactory::CreateMarker(const std::u16string& name, int64_t time,
 IMarkerRef MarkerFactory::CreateVessaCueMarker(int64_t time, const std::u16string& cueName) {
   IMarkerRef m = CreateMarker(cueName, time, 0, {}, u"Cue", {}, {}, {}, cueName);
   return m;
+}
+
+bool GetKeyframeRecordAt(const IParameterRef& param, TickTime time, TVM::AnyKeyframe& out) {
+  if (!param) return false;
+  std::vector<TVM::AnyKeyframe> keys;
+  if (param->IsTimeVarying()) keys = param->GetKeyframes();
+  if (keys.empty()) {
+    out = TVM::AnyKeyframe();
+    out.time = time;
+    out.value = param->GetStartValue();
+    return true;
+  }
+  // Keys of this library are kept sorted with unique times; any other
+  // parameter's are put in that order, the later of two at one time winning.
+  auto earlier = [](const TVM::AnyKeyframe& a, const TVM::AnyKeyframe& b) { return a.time < b.time; };
+  if (!std::is_sorted(keys.begin(), keys.end(), earlier) ||
+      std::adjacent_find(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.time == b.time; }) != keys.end()) {
+    std::stable_sort(keys.begin(), keys.end(), earlier);
+    std::vector<TVM::AnyKeyframe> unique;
+    for (auto& k : keys) {
+      if (!unique.empty() && unique.back().time == k.time) unique.back() = std::move(k);
+      else unique.push_back(std::move(k));
+    }
+    keys = std::move(unique);
+  }
+  constexpr int32_t kPopupKind = 7;
+  out = TVM::KeyframeRecordAt(keys, time, param->GetKind() == kPopupKind);
+  return true;
 }
 
 }  // namespace BE

@@ -346,6 +346,9 @@ public:
 
 // ---- clips ----------------------------------------------------------------
 
+/// The name of a clip's time-remapping parameter.
+inline constexpr char16_t kTimeRemappingName[] = u"Time Remapping";
+
 class ClipImpl : public VRT::Object<IClip, IFrameHoldSettings, IMarkerOwner, IAudioClip, IComponentOwner> {
 public:
   ClipImpl();

@@ -304,7 +304,13 @@ private:
     if (x.kind != DefaultKindOf(x.valueType)) p.append_attribute("kind") = x.kind;
     if (!x.name.empty()) p.append_attribute("name") = ToXmlText(x.name).c_str();
     if (x.id != kInvalidParameterID) p.append_attribute("id") = x.id;
+    WriteParamBody(p, x);
+  }
+
+  /// A parameter's time-varying flag, start value and keys.
+  static void WriteParamBody(pugi::xml_node p, const ParameterImpl& x) {
     if (x.timeVarying) p.append_attribute("timeVarying") = true;
+    else if (!x.keyframes.empty()) p.append_attribute("timeVarying") = false;
     p.append_attribute("value") = FormatValue(x.startValue).c_str();
     for (const auto& k : x.keyframes) WriteKeyframe(p.append_child("key"), k);
   }
@@ -366,12 +372,20 @@ private:
     if (k.reversed) n.append_attribute("reverse") = true;
     if (k.fit) n.append_attribute("fit") = true;
     if (k.hold) n.append_attribute("hold") = k.hold;
-    if (!k.remap.inactive) n.append_attribute("remap") = FormatDouble(k.remap.value).c_str();
+    if (!k.remap.inactive && !HasKeyedRemap(k)) n.append_attribute("remap") = FormatDouble(k.remap.value).c_str();
     if (k.gain != 1.0f) n.append_attribute("gain") = FormatFloat(k.gain).c_str();
     if (k.channelFlag) n.append_attribute("channelFlag") = true;
     if (k.mediaType == kMediaType_Audio && k.channelLayout != TVM::AudioChannelType::kStereo)
       n.append_attribute("channels") = ChannelTypeName(k.channelLayout);
+    if (HasKeyedRemap(k)) {
+      pugi::xml_node r = n.append_child("remap");
+      if (k.remap.inactive) r.append_attribute("inactive") = true;
+      WriteParamBody(r, *k.remapParam);
+    }
   }
+
+  /// A time remapping that only the element form carries: keys, or a time-varying parameter.
+  static bool HasKeyedRemap(const ClipImpl& k) { return k.remapParam && (k.remapParam->timeVarying || !k.remapParam->keyframes.empty()); }
 
   void WriteTrackGroup(pugi::xml_node g, const TrackGroupImpl& group) {
     const bool video = group.mediaType == kMediaType_Video;
@@ -966,7 +980,7 @@ private:
 
   void ReadKeyframe(pugi::xml_node k, uint32_t type, TVM::AnyKeyframe& f) {
     f.time = TickTime(ParseTime(Attr(k, "time")));
-    f.value = ParseValue(type, Attr(k, "value"));
+    f.value = ReadValue(k, type);
     IfAttr(k, "interp", [&](std::string_view s) {
       if (s == "linear") f.interpolation = TVM::kInterpolation_Linear;
       else if (s == "hold") f.interpolation = TVM::kInterpolation_Hold;
@@ -987,16 +1001,51 @@ private:
     IfAttr(k, "tangentOut", [&](auto s) { f.outTangent = ParsePoint(s); });
   }
 
+  /// The value of a parameter or key: the attribute value, or for binary data
+  /// also text, which is stored as a text blob (a 64-bit little-endian byte
+  /// count, then the text in UTF-16LE).
+  TVM::AnyValue ReadValue(pugi::xml_node n, uint32_t type) {
+    if (const pugi::xml_attribute text = n.attribute("text")) {
+      mPlace = {n, text, nullptr};
+      if (type != kParamValueType_BinaryData) Fail("text gives a binary value only (use value)");
+      if (n.attribute("value")) Fail("the value is given twice (as value and as text)");
+      const std::u16string utf16 = qelcore::utility::UTF8ToUTF16(text.value());
+      const uint64_t count = utf16.size() * 2;
+      std::vector<uint8_t> blob;
+      blob.reserve(8 + count);
+      for (int i = 0; i < 8; ++i) blob.push_back(static_cast<uint8_t>(count >> (8 * i)));
+      for (char16_t c : utf16) blob.push_back(static_cast<uint8_t>(c & 0xFF)), blob.push_back(static_cast<uint8_t>(c >> 8));
+      return TVM::BinaryData(std::move(blob));
+    }
+    return ParseValue(type, Attr(n, "value"));
+  }
+
   Ref<ParameterImpl> ReadParam(pugi::xml_node p) {
     ParameterDescription d;
     d.valueType = ValueTypeFromName(Attr(p, "type"));
     if (!d.valueType || d.valueType == kParamValueType_String || d.valueType == kParamValueType_Guid)
       Fail("expected a parameter type: int32, uint32, int64, color, float, double, bool, binary or point");
+    return ReadParamBody(p, d);
+  }
+
+  /// The keyed time remapping of a clip: a double parameter of its own element.
+  Ref<ParameterImpl> ReadRemap(pugi::xml_node p, TimeRemapping& remap) {
+    ParameterDescription d;
+    d.valueType = kParamValueType_Double;
+    d.name = kTimeRemappingName;
+    remap.inactive = false;
+    IfAttr(p, "inactive", [&](auto s) { remap.inactive = ParseBool(s); });
+    Ref<ParameterImpl> param = ReadParamBody(p, d);
+    remap.value = std::get<double>(param->startValue);
+    return param;
+  }
+
+  Ref<ParameterImpl> ReadParamBody(pugi::xml_node p, ParameterDescription& d) {
     IfAttr(p, "kind", [&](auto s) { d.kind = static_cast<int32_t>(ParseInt(s, 0, 1000)); });
     d.name = Text(p.attribute("name"));
     IfAttr(p, "id", [&](auto s) { d.id = static_cast<int32_t>(ParseInt(s, INT32_MIN, INT32_MAX)); });
     IfAttr(p, "timeVarying", [&](auto s) { d.timeVarying = ParseBool(s); });
-    d.startValue = p.attribute("value") ? ParseValue(d.valueType, p.attribute("value").value()) : ZeroValueOf(d.valueType);
+    d.startValue = p.attribute("value") || p.attribute("text") ? ReadValue(p, d.valueType) : ZeroValueOf(d.valueType);
     auto param = VRT::MakeObjectRef<ParameterImpl>(d);
     for (pugi::xml_node k : p.children()) {
       if (std::strcmp(k.name(), "key") != 0) Unexpected(k);
@@ -1040,6 +1089,8 @@ private:
       } else if (name == "clipsource") {
         At(x);
         if (c->clipOfComponent) Fail("a second <clipsource> in one component");
+        for (pugi::xml_node y : x.children())
+          if (std::strcmp(y.name(), "remap") != 0) Unexpected(y);
         auto cc = MakeChild(x, kMediaType_Video);
         c->clipOfComponent = IChildClipRef(cc.Get());
       } else Unexpected(x);
@@ -1067,6 +1118,11 @@ private:
     IfAttr(n, "fit", [&](auto s) { k.fit = ParseBool(s); });
     IfAttr(n, "hold", [&](auto s) { k.hold = static_cast<int32_t>(ParseInt(s, INT32_MIN, INT32_MAX)); });
     IfAttr(n, "remap", [&](auto s) { k.remap.inactive = false, k.remap.value = ParseDouble(s); });
+    for (pugi::xml_node r : n.children("remap")) {
+      At(r);
+      if (n.attribute("remap") || k.remapParam) Fail("the time remapping is given twice (as the attribute remap or a <remap> element)");
+      k.remapParam = ReadRemap(r, k.remap);
+    }
     IfAttr(n, "gain", [&](auto s) { k.gain = static_cast<float>(ParseDouble(s)); });
     IfAttr(n, "channelFlag", [&](auto s) { k.channelFlag = ParseBool(s); });
     k.channelLayout = mc->GetSourceChannelLayout(mediaType, 0);
@@ -1152,6 +1208,7 @@ private:
             const std::string_view cn = c.name();
             if (cn == "component") ReadChainElement(c, *item->child->clip->chain);
             else if (cn == "marker") ReadMarkers(c, *item->child->clip->markers);
+            else if (cn == "remap") continue;  // read with the clip's timing
             else Unexpected(c);
           }
           item->child->clip->markers->Resort();

@@ -82,6 +82,20 @@ bool GetKeyframeAt(const IParameterRef& param, qelmediatypes::TickTime time, TVM
   return param && param->GetKeyframeAt(time.GetTicks(), k) && TVM::FromAnyKeyframe(k, out);
 }
 
+/// The parameter's keyframe record at time: the value it has there (between
+/// keys by their interpolation, constant before the first and after the last,
+/// see TVM::KeyframeRecordAt; popup choices hold) with the interpolation and
+/// eases of the key in force. A parameter that is not time-varying, or has no
+/// keys, answers its start value. False for an empty parameter.
+bool GetKeyframeRecordAt(const IParameterRef& param, qelmediatypes::TickTime time, TVM::AnyKeyframe& out);
+
+/// The typed keyframe record at time; false when the parameter is empty or of another type.
+template <class T>
+bool GetKeyframeRecordAt(const IParameterRef& param, qelmediatypes::TickTime time, TVM::Keyframe<T>& out) {
+  TVM::AnyKeyframe k;
+  return GetKeyframeRecordAt(param, time, k) && TVM::FromAnyKeyframe(k, out);
+}
+
 /// A mask of a video component.
 struct IMask : VRT::IUnknown {
   VRT_INTERFACE_ID("43E34059-3D63-43CB-887A-9F4006097267")
