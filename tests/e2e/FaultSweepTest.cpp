@@ -1,0 +1,292 @@
+// The fault sweep over every road the module offers. Each row of the table
+// is one road: its name, its setup, its run, what it produces and its own
+// checks (see FaultSweep.h for the checks every run is held to). A road that
+// the module gains joins the table as a row of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "FaultSweep.h"
+#include "kvhost/Host.h"
+#include "kvhost/Model.h"
+#include "kvhost/ProjectJson.h"
+#include "kvinternal/FILE_OpenDialog.h"
+#include "kvinternal/FILE_SaveDialog.h"
+#include "qelcore/utility/TextConversion.h"
+#include "qelui/ModalDriver.h"
+#include "qelui/UI_Node.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using sweep::CommandOutcome;
+using sweep::Road;
+using sweep::RunRecord;
+
+std::string SourceDir() {
+  const char* source = std::getenv("TANDREL_SOURCE");
+  return source ? source : ".";
+}
+
+const std::vector<std::string> kExamples = {"two-clips", "audio-video", "markers", "nested-sequences"};
+
+// Where the export of an example goes: a folder of its own for the test.
+fs::path ExportTarget(const std::string& example) {
+  return fs::temp_directory_path() / ("fault-sweep-" + std::to_string(::getpid()) + "-" + example) /
+         (example + ".tdproj");
+}
+
+void LoadHostProject(const std::string& text) {
+  std::string error;
+  if (!kvhost::model::LoadProjectJson(text, &error)) throw std::runtime_error("cannot load the host project: " + error);
+}
+
+// Known failures still to mend, with what goes wrong.
+// A start that stops part-way keeps the plug-in's object and suites, or
+// leaves a menu command without its hook.
+const std::vector<std::string> kStartFailures = {"String.RegisterTable", "Register.RegisterDeathHook",
+                                                 "Register.RegisterUpdateMenuHook", "Register.RegisterCommandHook"};
+// Without the marker suite (or when its acquire fails) markers are left out in silence.
+const std::vector<std::string> kMarkerSuiteFailures = {"Basic.AcquireSuite", "without KVGP Marker Suite"};
+// The exporter writes a refused footage path as "" and a refused in-point or
+// duration as 0; a refused lock of a marker text leaves its memory handle.
+const std::vector<std::string> kExportReadFailures = {"Footage.GetMainFootageFromItem", "Layer.GetLayerInPoint",
+                                                      "Layer.GetLayerDuration", "Memory.GetMemHandleSize",
+                                                      "Memory.LockMemHandle"};
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> lists) {
+  std::vector<std::string> all;
+  for (const auto& list : lists) all.insert(all.end(), list.begin(), list.end());
+  return all;
+}
+
+// ---- the import roads ----
+
+// The items and layers of an import, told apart by what they show rather
+// than by their ids (a missing item moves the ids of those after it).
+struct Outline {
+  std::multiset<std::string> others;           // folders and compositions with their settings
+  std::map<std::string, std::string> footage;  // path -> description
+  // Layers by composition, source and name: their descriptions, and whether
+  // the layer plays only sound (its picture switch off).
+  std::map<std::string, std::multiset<std::string>> layers;
+  std::set<std::string> soundOnly;
+};
+
+Outline OutlineOf(const std::string& projectJson) {
+  Outline outline;
+  const json project = json::parse(projectJson);
+  std::map<int64_t, const json*> items;
+  for (const json& item : project.at("items")) items[item.at("id").get<int64_t>()] = &item;
+  const auto pathOf = [&](const json& item) {
+    std::string path = item.at("type").get<std::string>() + " " + item.at("name").get<std::string>();
+    for (const json* at = &item; !at->at("parent").is_null();) {
+      at = items.at(at->at("parent").get<int64_t>());
+      path = at->at("name").get<std::string>() + "/" + path;
+    }
+    return path;
+  };
+  for (const json& item : project.at("items")) {
+    json described = item;
+    for (const char* key : {"id", "parent", "layers"}) described.erase(key);
+    const std::string path = pathOf(item);
+    if (item.at("type") == "footage") {
+      outline.footage[path] = described.dump();
+      continue;
+    }
+    outline.others.insert(path + " " + described.dump());
+    for (const json& layer : item.value("layers", json::array())) {
+      json l = layer;
+      std::string source = "(none)";
+      if (!layer.at("source").is_null()) source = pathOf(*items.at(layer.at("source").get<int64_t>()));
+      for (const char* key : {"id", "source", "parent"}) l.erase(key);
+      const std::string key = path + " | " + source + " | " + layer.value("name", std::string());
+      outline.layers[key].insert(l.dump());
+      if ((layer.value("flags", 0) & 0x1) == 0) outline.soundOnly.insert(key);
+    }
+  }
+  return outline;
+}
+
+// The import passes over two failures by design: the footage of one master
+// clip (the clip gets no item, or an item it does not finish, and the layers
+// that would use it are not made) and the sound tracks of one sequence (the
+// sound layers from the failure on are missing or unfinished). A run that
+// differs from the clean run only so is what the import is meant to give.
+// So is a refused open dialog: it is a dialog in which nothing was chosen.
+bool ImportPassedOver(const RunRecord& clean, const RunRecord& run) {
+  if (run.failedProcedure == "FILE.DoOpenDialog") return run.result == run.projectBefore;
+  const Outline a = OutlineOf(clean.result), b = OutlineOf(run.result);
+  const auto sourceOf = [](const std::string& key) {
+    const auto from = key.find(" | ") + 3;
+    return key.substr(from, key.rfind(" | ") - from);
+  };
+  const auto isFootage = [](const std::string& path) {
+    const auto slash = path.rfind('/');
+    return path.compare(slash == std::string::npos ? 0 : slash + 1, 8, "footage ") == 0;
+  };
+  // Sources that the run lost or changed: footage, and the compositions that
+  // the import made only to hold such footage.
+  std::set<std::string> lost;
+  for (const auto& [path, description] : a.footage) {
+    const auto other = b.footage.find(path);
+    if (other == b.footage.end() || other->second != description) lost.insert(path);
+  }
+  for (const std::string& line : a.others) {
+    if (b.others.count(line)) continue;
+    const std::string path = line.substr(0, line.find(" {"));
+    bool madeForLost = false;
+    for (const auto& [key, lines] : a.layers) {
+      if (key.rfind(path + " | ", 0) != 0) continue;
+      if (!lost.count(sourceOf(key))) return false;
+      madeForLost = true;
+    }
+    if (!madeForLost) return false;
+    lost.insert(path);
+  }
+  for (const std::string& line : b.others)
+    if (!a.others.count(line)) return false;
+  std::set<std::string> keys;
+  for (const auto& [key, lines] : a.layers) keys.insert(key);
+  for (const auto& [key, lines] : b.layers) keys.insert(key);
+  for (const std::string& key : keys) {
+    const auto x = a.layers.find(key), y = b.layers.find(key);
+    if (x != a.layers.end() && y != b.layers.end() && x->second == y->second) continue;
+    const std::string source = sourceOf(key);
+    const bool lostSource = lost.count(source) || (isFootage(source) && !a.footage.count(source));
+    if (!a.soundOnly.count(key) && !lostSource) return false;
+  }
+  return true;
+}
+
+std::string ExampleFile(const std::string& example) { return SourceDir() + "/examples/" + example + ".tdproj"; }
+
+// Imports the example into the open project; the sequence dialog is shown
+// and answered with its defaults (every sequence, with sound).
+Road ImportRoad(const std::string& example, bool intoExistingProject) {
+  Road road;
+  road.name = "import " + example;
+  road.setup = [example, intoExistingProject] {
+    if (intoExistingProject)
+      LoadHostProject(sweep::ReadFileBytes(SourceDir() + "/tests/e2e/ExportHandMade.json"));
+    else
+      kvhost::model::OpenProject("Untitled Project");
+    kvhost::Host::Get().Shell().suppressUI = false;
+    qelui::SetModalDriver([](qelui::UI_Dialog&) { return qelui::UI_Dialog::kResultOK; });
+    kvhost::internal::ScriptOpenDialogAnswer(std::vector<std::u16string>{qelcore::utility::UTF8ToUTF16(ExampleFile(example))});
+  };
+  road.run = [] { return sweep::RunMenuCommand(KVGP_Menu_IMPORT); };
+  road.result = [] { return sweep::ProjectJson(); };
+  road.designedSilentLoss = ImportPassedOver;
+  road.knownFailures = Joined({kStartFailures, kMarkerSuiteFailures});
+  return road;
+}
+
+// ---- the export roads ----
+
+const std::string kExistingTarget = "a file that was there before the export\n";
+
+// The host project the clean import of the example gives.
+std::string ImportedProject(const std::string& example) {
+  static std::map<std::string, std::string> made;
+  auto it = made.find(example);
+  if (it == made.end()) {
+    const RunRecord clean = sweep::RunRoad(ImportRoad(example, false), sweep::Fault{});
+    if (clean.command.result != 0 || !clean.reports.empty()) throw std::runtime_error("the import of " + example + " fails");
+    it = made.emplace(example, clean.result).first;
+  }
+  return it->second;
+}
+
+// The exported file with what differs from run to run named by its order
+// instead: GUIDs, the project library's numeric ids and the time of the
+// stamp, each the n-th one met.
+std::string WithoutMadeIds(const std::string& text) {
+  static const std::regex made(
+      "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}|numericId=\"[0-9]+\"|"
+      "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
+  std::map<std::string, std::size_t> seen;
+  std::string out;
+  auto from = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), made), end; it != end; ++it) {
+    out.append(from, (*it)[0].first);
+    const auto [entry, added] = seen.emplace(it->str(), seen.size());
+    out += "(id " + std::to_string(entry->second) + ")";
+    from = (*it)[0].second;
+  }
+  out.append(from, text.cend());
+  return out;
+}
+
+// Exports the imported example over a file that is already there.
+Road ExportRoad(const std::string& example) {
+  Road road;
+  road.name = "export " + example;
+  const std::string target = ExportTarget(example).string();
+  road.setup = [example, target] {
+    // The first call runs the import in this host: the host starts afresh after it.
+    const std::string project = ImportedProject(example);
+    kvhost::Host::Get().Reset();
+    LoadHostProject(project);
+    fs::create_directories(fs::path(target).parent_path());
+    sweep::WriteFileBytes(target, kExistingTarget);
+    kvhost::internal::ScriptSaveDialogAnswer(qelcore::utility::UTF8ToUTF16(target));
+  };
+  road.run = [] { return sweep::RunMenuCommand(KVGP_Menu_EXPORT); };
+  road.result = [target] { return WithoutMadeIds(sweep::ReadFileBytes(target)); };
+  road.checks = [target](const RunRecord&, const RunRecord& run, std::vector<std::string>& problems) {
+    if (run.projectAfter != run.projectBefore) problems.push_back("the export changed the host project");
+    const bool exported = run.command.ran && run.command.result == 0;
+    if (!exported && run.result != kExistingTarget) problems.push_back("the target that was there is not kept as it was");
+    for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
+      if (entry.path() != fs::path(target)) problems.push_back("the export left " + entry.path().filename().string());
+  };
+  road.knownFailures = Joined({kStartFailures, kMarkerSuiteFailures, kExportReadFailures});
+  return road;
+}
+
+// ---- the table ----
+
+std::vector<Road> Roads() {
+  std::vector<Road> roads;
+  for (const std::string& example : kExamples) roads.push_back(ImportRoad(example, true));
+  for (const std::string& example : kExamples) roads.push_back(ExportRoad(example));
+  return roads;
+}
+
+class FaultSweep : public testing::TestWithParam<std::string> {};
+
+TEST_P(FaultSweep, EveryFailureEndsWithOneReportAndNothingHeld) {
+  std::vector<Road> roads = Roads();
+  const auto road = std::find_if(roads.begin(), roads.end(), [](const Road& r) { return r.name == GetParam(); });
+  ASSERT_NE(road, roads.end());
+  const sweep::SweepSummary summary = sweep::Sweep(*road, sweep::StrideFromEnvironment());
+  for (const std::string& example : kExamples) fs::remove_all(ExportTarget(example).parent_path());
+  std::cout << summary.Line() << std::endl;
+  for (const auto& [what, failures] : summary.failures)
+    ADD_FAILURE() << road->name << ": " << failures.runs << " failing run(s) with " << what << ", the first: "
+                  << failures.first;
+  EXPECT_GT(summary.cleanCalls, 0u);
+}
+
+std::vector<std::string> RoadNames() {
+  std::vector<std::string> names;
+  for (const Road& road : Roads()) names.push_back(road.name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FaultSweep, testing::ValuesIn(RoadNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
