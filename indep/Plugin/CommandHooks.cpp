@@ -149,7 +149,8 @@ KVGP_Err OnUpdateMenu(KVGP_GlobalRefcon global, KVGP_UpdateMenuRefcon, int32_t) 
     if (registry.ProjSuite()->GetNumProjects(&projects) != 0) projects = 0;
     if (projects >= 1) {
       // The results are not consulted: a command the host refuses stays as it was.
-      registry.CommandSuite()->EnableCommand(GetExportCommandID());
+      // An export command without its hook (a start that stopped) stays disabled.
+      if (plugin->IsExportCommandHooked()) registry.CommandSuite()->EnableCommand(GetExportCommandID());
       registry.CommandSuite()->EnableCommand(kHostCommandEnabledWithExport);
     }
   } catch (...) {

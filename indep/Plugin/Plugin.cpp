@@ -31,8 +31,30 @@ Plugin::Plugin(KVGP_PluginID pluginID, const KVGP_BasicSuite* basic) : mPluginID
     Register();
   } catch (HostErrorCode code) {
     ReportError(this, code);
+    Unwind();
   } catch (...) {
     ReportError(this, kErrorNotAvailable);
+    Unwind();
+  }
+}
+
+void Plugin::Unwind() noexcept {
+  // A command whose hook was not registered leaves the menu: nothing would
+  // answer it. Should the host refuse the removal, the menu update still
+  // never enables it.
+  const KVGP_CommandSuite1* commands = mRegistry.CommandSuite();
+  try {
+    if (mSteps.exportInMenu && !mSteps.exportHooked) commands->RemoveMenuCommand(gExportCommand);
+    if (mSteps.importInMenu && !mSteps.importHooked) commands->RemoveMenuCommand(gImportCommand);
+  } catch (...) {
+  }
+}
+
+void Plugin::ReleaseAfterFailedStart() noexcept {
+  // The failure was shown already; a refused dispose leaves the table with the host.
+  try {
+    if (mSteps.stringTableRegistered) mRegistry.StringSuite()->DisposeTable(&mStringTable);
+  } catch (...) {
   }
 }
 
@@ -47,21 +69,27 @@ void Plugin::Register() {
   *StringTableVariable() = const_cast<KVGP_StringTableDescriptor*>(&TandrelStringTable());
   Check(strings->RegisterTable(StringTableVariable(), 0));
   mStringTable = *StringTableVariable();
+  mSteps.stringTableRegistered = true;
 
   Check(hooks->RegisterDeathHook(mPluginID, &OnDeath, nullptr));
+  mSteps.deathHookRegistered = true;
 
   const char* exportLabel = strings->GetString(mStringTable, TandrelResources::kStringExportCommand);
   Check(commands->GetUniqueCommand(&gExportCommand));
   Check(commands->InsertMenuCommand(gExportCommand, exportLabel ? exportLabel : "", KVGP_Menu_EXPORT,
                                     KVGP_MenuPosition_SORTED));
+  mSteps.exportInMenu = true;
   Check(hooks->RegisterUpdateMenuHook(mPluginID, &OnUpdateMenu, this));
   Check(hooks->RegisterCommandHook(mPluginID, 1, gExportCommand, &OnExportCommand, this));
+  mSteps.exportHooked = true;
 
   const std::string importLabel = U_ZStringToMBString(kImportCommandText);
   Check(commands->GetUniqueCommand(&gImportCommand));
   // The import command goes after the export command: its position is the export command's number.
   Check(commands->InsertMenuCommand(gImportCommand, importLabel.c_str(), KVGP_Menu_IMPORT, gExportCommand));
+  mSteps.importInMenu = true;
   Check(hooks->RegisterCommandHook(mPluginID, 1, gImportCommand, &OnImportCommand, this));
+  mSteps.importHooked = true;
 
   KVGP_AddedSuiteRef ignored = nullptr;
   Check(mRegistry.SuitesSuite()->AddSuite(0, 0, kTandrelCopyPasteSuite, kTandrelCopyPasteSuiteVersion3, 1,
@@ -105,6 +133,15 @@ extern "C" KVGP_Err GPMain_TandrelImport(const KVGP_BasicSuite* basic, int32_t, 
                                          KVGP_GlobalRefcon* globalRefconP) {
   try {
     auto* plugin = new Tandrel::Plugin(pluginID, basic);
+    if (!plugin->HasDeathHook()) {
+      // The start stopped before the death hook was registered (and was
+      // shown): nothing would ever tear the object down, so it goes now with
+      // its string table and suites, and the host keeps no reference.
+      plugin->ReleaseAfterFailedStart();
+      delete plugin;
+      if (globalRefconP) *globalRefconP = nullptr;
+      return 0;
+    }
     if (globalRefconP) *globalRefconP = plugin;
     return 0;
   } catch (HostErrorCode code) {

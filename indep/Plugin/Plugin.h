@@ -22,7 +22,8 @@ public:
   /// Acquires the suites (an integer error leaves the constructor), then
   /// registers the string table, the hooks, the menu commands and the two
   /// added suites, publishes the instance and starts the dialog dispatcher.
-  /// A failure in those later steps is shown and ends the construction early.
+  /// A failure in those later steps is shown and ends the construction
+  /// early; a command whose hook was not registered is taken out of its menu.
   Plugin(KVGP_PluginID pluginID, const KVGP_BasicSuite* basic);
   ~Plugin() = default;
   Plugin(const Plugin&) = delete;
@@ -35,15 +36,36 @@ public:
   /// Where the death hook disposes the string table from.
   KVGP_StringTableH* StringTableHandleAddress() { return &mStringTable; }
   int64_t GetExchangeFrameDuration() const { return mExchangeFrameDuration; }
+  /// Whether the death hook was registered, so that the host tears the object down.
+  bool HasDeathHook() const { return mSteps.deathHookRegistered; }
+  /// Whether the export command's hook stands behind its menu entry.
+  bool IsExportCommandHooked() const { return mSteps.exportHooked; }
+  /// After a start that stopped before the death hook: disposes the string
+  /// table if it was registered (the registry releases the suites when the
+  /// object goes).
+  void ReleaseAfterFailedStart() noexcept;
   void SetExchangeFrameDuration(int64_t duration) { mExchangeFrameDuration = duration; }
 
 private:
   void Register();
+  /// After a failed step: takes out of the menus each command whose hook was not registered.
+  void Unwind() noexcept;
+
+  // How far the registration came.
+  struct Steps {
+    bool stringTableRegistered = false;
+    bool deathHookRegistered = false;
+    bool exportInMenu = false;
+    bool exportHooked = false;
+    bool importInMenu = false;
+    bool importHooked = false;
+  };
 
   KVGP_PluginID mPluginID;
   SuiteRegistry mRegistry;
   KVGP_StringTableH mStringTable = nullptr;
   int64_t mExchangeFrameDuration = INT64_MAX;
+  Steps mSteps;
 };
 
 /// The process-wide plug-in object, or null (before construction ends and after the death hook).

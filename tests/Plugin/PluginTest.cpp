@@ -121,12 +121,71 @@ TEST_F(PluginFixture, EveryConstructionStepFailureIsShownAndSkipsTheRest) {
     ASSERT_EQ(Start(), 0);
     EXPECT_EQ(Tandrel::GetPluginInstance(), nullptr);
     EXPECT_EQ(host().Shell().reports.size(), 1u);
-    // Nothing of the later steps reached the host: only the report's own calls follow.
+    // Nothing of the later steps reached the host: only the report's own
+    // calls follow, and those that give back what the failed start took.
     const auto& log = host().CallLog();
     for (std::size_t k = i + 1; k < log.size(); ++k)
-      EXPECT_TRUE(log[k] == "String.GetString" || log[k] == "Utility.ReportInfo") << log[k];
+      EXPECT_TRUE(log[k] == "String.GetString" || log[k] == "Utility.ReportInfo" ||
+                  log[k] == "Command.RemoveMenuCommand" || log[k] == "String.DisposeTable" ||
+                  log[k].rfind("Basic.ReleaseSuite", 0) == 0)
+          << log[k];
     TearDown();
     EXPECT_TRUE(host().HeldSuites().empty());
+  }
+}
+
+// A start that stops part-way: what nothing would tear down is given back at
+// once, and no menu command is left without the hook that answers it.
+TEST_F(PluginFixture, FailedStartKeepsNothingAndLeavesNoCommandWithoutItsHook) {
+  struct Row {
+    const char* procedure;
+    int failingCall;           // which call of the procedure fails
+    bool objectKept;           // the death hook was registered: the host holds the object
+    int menuCommands;          // commands left in the menus
+  };
+  const Row rows[] = {
+      {"String.RegisterTable", 1, false, 0},         {"Register.RegisterDeathHook", 1, false, 0},
+      {"Register.RegisterUpdateMenuHook", 1, true, 0}, {"Register.RegisterCommandHook", 1, true, 0},
+      {"Register.RegisterCommandHook", 2, true, 1},    {"Suites.AddSuite", 1, true, 2},
+  };
+  ASSERT_EQ(Start(), 0);
+  const std::vector<std::string> clean = host().CallLog();
+  Shutdown();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.procedure) + " #" + std::to_string(row.failingCall));
+    // The call number of the procedure's n-th call in the clean start.
+    std::size_t at = 0;
+    for (int seen = 0; at < clean.size(); ++at)
+      if (clean[at] == row.procedure && ++seen == row.failingCall) break;
+    ASSERT_LT(at, clean.size());
+    host().Reset();
+    host().FailNthCall(at + 1, 7);
+    ASSERT_EQ(Start(), 0);
+    EXPECT_EQ(host().Shell().reports.size(), 1u);
+    EXPECT_EQ(mGlobal != nullptr, row.objectKept);
+    if (!row.objectKept) {
+      EXPECT_TRUE(host().HeldSuites().empty());
+      EXPECT_EQ(host().Shell().liveStringTables, 0);
+    }
+    int inMenu = 0;
+    for (const auto& [id, command] : host().Shell().commands) {
+      if (!command.inMenu) continue;
+      ++inMenu;
+      const auto& hooks = host().Shell().commandHooks;
+      EXPECT_TRUE(std::any_of(hooks.begin(), hooks.end(), [id = id](const auto& h) { return h.command == id; }))
+          << command.label;
+    }
+    EXPECT_EQ(inMenu, row.menuCommands);
+    kvhost::model::OpenProject("Untitled Project");
+    host().RunUpdateMenuHooks();
+    for (const auto& [id, command] : host().Shell().commands) {
+      if (command.enabled && id == Tandrel::GetExportCommandID()) {
+        EXPECT_TRUE(command.inMenu);
+      }
+    }
+    TearDown();
+    EXPECT_TRUE(host().HeldSuites().empty());
+    EXPECT_EQ(host().Shell().liveStringTables, 0);
   }
 }
 

@@ -48,10 +48,6 @@ void LoadHostProject(const std::string& text) {
 }
 
 // Known failures still to mend, with what goes wrong.
-// A start that stops part-way keeps the plug-in's object and suites, or
-// leaves a menu command without its hook.
-const std::vector<std::string> kStartFailures = {"String.RegisterTable", "Register.RegisterDeathHook",
-                                                 "Register.RegisterUpdateMenuHook", "Register.RegisterCommandHook"};
 // Without the marker suite (or when its acquire fails) markers are left out in silence.
 const std::vector<std::string> kMarkerSuiteFailures = {"Basic.AcquireSuite", "without KVGP Marker Suite"};
 // The exporter writes a refused footage path as "" and a refused in-point or
@@ -184,7 +180,7 @@ Road ImportRoad(const std::string& example, bool intoExistingProject) {
   road.run = [] { return sweep::RunMenuCommand(KVGP_Menu_IMPORT); };
   road.result = [] { return sweep::ProjectJson(); };
   road.designedSilentLoss = ImportPassedOver;
-  road.knownFailures = Joined({kStartFailures, kMarkerSuiteFailures});
+  road.knownFailures = Joined({kMarkerSuiteFailures});
   return road;
 }
 
@@ -247,7 +243,7 @@ Road ExportRoad(const std::string& example) {
     for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
       if (entry.path() != fs::path(target)) problems.push_back("the export left " + entry.path().filename().string());
   };
-  road.knownFailures = Joined({kStartFailures, kMarkerSuiteFailures, kExportReadFailures});
+  road.knownFailures = Joined({kMarkerSuiteFailures, kExportReadFailures});
   return road;
 }
 
