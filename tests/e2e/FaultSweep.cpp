@@ -25,7 +25,6 @@ using kvhost::Host;
 
 constexpr KVGP_PluginID kPluginID = 1;
 constexpr KVGP_Err kInjectedError = KVGP_Err_GENERIC;
-constexpr const char* kInjectedMark = " -> injected error";
 
 const kvhost::LoadedModule& Module() {
   static const kvhost::LoadedModule module = [] {
@@ -43,11 +42,8 @@ std::size_t ReportCount() { return Host::Get().Shell().reports.size(); }
 
 // The procedure whose call answered the injected error; empty when none did.
 std::string InjectedProcedure() {
-  for (const std::string& entry : Host::Get().CallLog()) {
-    const auto at = entry.find(kInjectedMark);
-    if (at != std::string::npos) return entry.substr(0, at);
-  }
-  return std::string();
+  const auto& injected = Host::Get().InjectedFailures();
+  return injected.empty() ? std::string() : injected.front().procedure;
 }
 
 // A procedure that takes something back from the module: when the host
@@ -145,7 +141,7 @@ std::string Fault::Text() const {
 
 std::string ProjectJson() {
   const kvhost::model::Project* project = kvhost::model::Current();
-  return project ? kvhost::model::SaveProjectJson(*project) : std::string();
+  return project ? kvhost::model::SaveProjectJson(*project, 2) : std::string();
 }
 
 std::string ReadFileBytes(const std::string& path) {

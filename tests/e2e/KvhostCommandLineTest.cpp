@@ -56,7 +56,7 @@ TEST_F(KvhostCommandLine, EachCommandLineAnswersItsStatusAndSaysWhy) {
       {"--without-suite 'KVGP Proj Suite' import @SRC@/examples/two-clips.tdproj --no-ui",
        1, "host shows: Cannot acquire a required suite.\nkvhost: the entry point GPMain_TandrelImport failed with code 13"},
       {"--fail-call 31 import @SRC@/examples/two-clips.tdproj --no-ui --save @TMP@/x.json", 1,
-       "kvhost: the import command was not handled"},
+       "kvhost: the module put no command into the import menu"},
       {"import @SRC@/tests/import/fixtures/road.tdproj --sequence 9 --save @TMP@/x.json", 1,
        "kvhost: the project has no sequence 9 (it has 2); the dialog is cancelled"},
       {"import @TMP@/missing.tdproj --no-ui --save @TMP@/x.json", 1, "@TMP@/missing.tdproj: no such file"},

@@ -55,9 +55,9 @@ TEST(KvhostInfo, RefusedStringTableLeavesTheModuleLoadedWithNothingRegistered) {
     EXPECT_THAT(run.output, HasSubstr("menu commands:\n  (none)"));
     EXPECT_THAT(run.output, HasSubstr("added suites:\n  (none)"));
     EXPECT_THAT(run.output, HasSubstr("host shows: \n"));  // reported before any text could be fetched
-    // Without a death hook nothing is released: the host reports what the module still holds.
-    EXPECT_THAT(run.output, HasSubstr("still held: \"KVGP Utility Suite\" 7"));
-    EXPECT_NE(run.exitCode, 0);
+    // Without a death hook the module gives back at once what it took.
+    EXPECT_THAT(run.output, HasSubstr("clean: nothing left held"));
+    EXPECT_NE(run.exitCode, 0);  // the failure was reported
   }
 }
 
