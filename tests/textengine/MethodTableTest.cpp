@@ -22,6 +22,7 @@ namespace {
 extern "C" void ReadA() {}
 extern "C" void WriteA() {}
 extern "C" void ReadB() {}
+extern "C" void WriteB() {}
 KNBProc P(void (*f)()) { return f; }
 
 class MethodTables : public BrokerFixture {
@@ -35,13 +36,15 @@ protected:
     sb::SetClassMethod(cls, "Read", "KNBSimpleStreamReadProc", read);
     if (write) sb::SetClassMethod(cls, "Write", "KNBSimpleStreamWriteProc", write);
   }
-  KNBProc* Find(KNBObject object) { return FindClassMethodTable(SimpleStreamMethods(), object, &ResolveSimpleStream); }
+  const KNBProc* Find(KNBObject object) {
+    return FindClassMethodTable(SimpleStreamMethods(), object, &ResolveSimpleStream);
+  }
 };
 
 TEST_F(MethodTables, ObjectsOfOneClassShareOneTable) {
   ContainerRef first = ContainerRef::Adopt(sb::NewObject("Stream.A"));
   ContainerRef second = ContainerRef::Adopt(sb::NewObject("Stream.A"));
-  KNBProc* procs = Find(first.Get());
+  const KNBProc* procs = Find(first.Get());
   ASSERT_NE(procs, nullptr);
   EXPECT_EQ(procs[kStreamRead], P(&ReadA));
   EXPECT_EQ(procs[kStreamWrite], P(&WriteA));
@@ -51,19 +54,41 @@ TEST_F(MethodTables, ObjectsOfOneClassShareOneTable) {
   EXPECT_EQ(SimpleStreamMethods().tables.count, 1);
 }
 
-TEST_F(MethodTables, CountChangeRefreshesTheSameTableInPlace) {
+// The table itself is refreshed (same table, new atom, new procedures); the
+// procedures that an earlier lookup gave stay as they were for their holder.
+TEST_F(MethodTables, CountChangeRefreshesTheSameTable) {
   ContainerRef object = ContainerRef::Adopt(sb::NewObject("Stream.A"));
-  KNBProc* procs = Find(object.Get());
+  const KNBProc* procs = Find(object.Get());
   KNBVTabGeneric* table = SimpleStreamMethods().tables.head;
-  sb::SetClassMethod("Stream.A", "Read", "KNBSimpleStreamReadProc", &ReadB);
+  const int64_t blocks = sb::LiveBlocks();
   sb::BumpUnregisterCount();
   uint64_t calls = sb::GetMethodCalls();
-  EXPECT_EQ(Find(object.Get()), procs);
+  EXPECT_EQ(Find(object.Get()), procs);  // resolved again to the same procedures
+  EXPECT_EQ(sb::GetMethodCalls(), calls + 2);
+  EXPECT_EQ(sb::LiveBlocks(), blocks);
+
+  sb::SetClassMethod("Stream.A", "Read", "KNBSimpleStreamReadProc", &ReadB);
+  sb::BumpUnregisterCount();
+  const KNBProc* refreshed = Find(object.Get());
+  ASSERT_NE(refreshed, nullptr);
+  EXPECT_NE(refreshed, procs);
+  EXPECT_EQ(refreshed[kStreamRead], P(&ReadB));
+  EXPECT_EQ(refreshed[kStreamWrite], P(&WriteA));
+  EXPECT_EQ(procs[kStreamRead], P(&ReadA));
   EXPECT_EQ(SimpleStreamMethods().tables.head, table);
   EXPECT_EQ(SimpleStreamMethods().tables.count, 1);
-  EXPECT_EQ(sb::GetMethodCalls(), calls + 2);
-  EXPECT_EQ(procs[kStreamRead], P(&ReadB));
+  EXPECT_EQ(table->Procs(), refreshed);
   EXPECT_EQ(table->Stamp(), sb::UnregisterCount());
+  EXPECT_EQ(sb::LiveBlocks(), blocks + 1);
+  // A class that then lacks a method answers null; what was given stays.
+  sb::SetClassMethod("Stream.A", "Write", "KNBSimpleStreamWriteProc", nullptr);
+  sb::BumpUnregisterCount();
+  EXPECT_EQ(Find(object.Get()), nullptr);
+  EXPECT_EQ(refreshed[kStreamRead], P(&ReadB));
+  EXPECT_EQ(refreshed[kStreamWrite], P(&WriteA));
+  object = ContainerRef();
+  KNBClientTerminate();
+  EXPECT_EQ(sb::LiveBlocks(), 0);
 }
 
 TEST_F(MethodTables, MissingRequiredMethodIsRememberedUntilTheCountMoves) {
@@ -224,7 +249,7 @@ TEST_F(MethodTables, LookupsFromSeveralThreadsMakeOneTablePerClass) {
   for (int t = 0; t < 6; ++t)
     threads.emplace_back([&, t] {
       for (int i = 0; i < 300; ++i) {
-        KNBProc* procs = Find(objects[(t + i) % objects.size()].Get());
+        const KNBProc* procs = Find(objects[(t + i) % objects.size()].Get());
         if (!procs || procs[kStreamRead] != P(&ReadA)) ++failures;
       }
     });
@@ -239,6 +264,43 @@ TEST_F(MethodTables, LookupsFromSeveralThreadsMakeOneTablePerClass) {
   bumper.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(SimpleStreamMethods().tables.count, kClasses);
+}
+
+// One thread calls through the table that it bound to its stream while another
+// resolves the same class again and again as the broker's count moves and the
+// class's procedures change: what the first one reads is never rewritten under
+// it, and every table it is given is whole.
+TEST_F(MethodTables, BoundTablesStayWholeWhileAnotherThreadRefreshesTheClass) {
+  DefineStream("Stream.Shared", &ReadA, &WriteA);
+  StreamRef stream;
+  stream.stream = ContainerRef::Adopt(sb::NewObject("Stream.Shared"));
+  BindStreamMethods(stream, StreamLevel::Simple);
+  ContainerRef other = ContainerRef::Adopt(sb::NewObject("Stream.Shared"));
+  std::atomic<int> wrong{0};
+  std::atomic<bool> resolving{true};
+  std::thread caller([&] {
+    for (int i = 0; resolving || i < 2000; ++i) {
+      if (i % 64 == 0) BindStreamMethods(stream, StreamLevel::Simple);
+      const KNBProc read = stream.simple[kStreamRead];
+      const KNBProc write = stream.simple[kStreamWrite];
+      if (read != P(&ReadA) && read != P(&ReadB)) ++wrong;
+      if (write != P(&WriteA) && write != P(&WriteB)) ++wrong;
+      read();
+    }
+  });
+  std::thread resolver([&] {
+    for (int i = 0; i < 400; ++i) {
+      const bool b = i % 2 != 0;
+      DefineStream("Stream.Shared", b ? &ReadB : &ReadA, b ? &WriteB : &WriteA);
+      sb::BumpUnregisterCount();
+      if (!Find(other.Get())) ++wrong;
+    }
+    resolving = false;
+  });
+  resolver.join();
+  caller.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(SimpleStreamMethods().tables.count, 1);
 }
 
 // ---- counted references ----

@@ -1,7 +1,9 @@
 #include "textengine/knb/ClassMethodTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "textengine/knb/CKNBError.h"
 #include "textengine/knb/CoreInterfaces.h"
@@ -71,7 +73,41 @@ bool SameClass(const KNBVTabGeneric& table, const char* signature) {
 
 }  // namespace
 
-KNBVTabGeneric::~KNBVTabGeneric() { DeleteStringAtom(classAtom_); }
+// Storage for procedures published after a table's first: the link to the
+// block published before, then one procedure per method.
+struct KNBVTabGeneric::ProcBlock {
+  ProcBlock* next;
+  KNBProc* Procs() noexcept { return reinterpret_cast<KNBProc*>(this + 1); }
+};
+
+KNBVTabGeneric::~KNBVTabGeneric() {
+  DeleteStringAtom(classAtom_);
+  while (ProcBlock* block = laterBlocks_) {
+    laterBlocks_ = block->next;
+    MemFree(block);
+  }
+}
+
+void KNBVTabGeneric::Publish(const KNBProc* procs) {
+  const size_t count = static_cast<size_t>(methodCount_);
+  if (procs_ && std::equal(procs, procs + count, procs_)) return;
+  KNBProc* target = nullptr;
+  if (!procs_) {
+    // Never published, so never given to anyone.
+    target = FirstProcs();
+  } else {
+    // Holders of the published procedures may be reading them on other
+    // threads: the new ones go to a block of their own, and the old block
+    // stays until the table is destroyed.
+    MemoryBlock block(1, sizeof(ProcBlock) + count * sizeof(KNBProc));
+    auto* fresh = new (block.Data()) ProcBlock{laterBlocks_};
+    block.Release();
+    laterBlocks_ = fresh;
+    target = fresh->Procs();
+  }
+  std::copy(procs, procs + count, target);
+  procs_ = target;
+}
 
 void KNBVTabGeneric::Destroy(KNBVTabGeneric* table) noexcept {
   if (!table) return;
@@ -101,8 +137,8 @@ KNBVTabGeneric* NewClassMethodTable(int64_t methodCount, KNBVTabListGeneric& lis
       static_cast<uint64_t>(methodCount) > (SIZE_MAX - sizeof(KNBVTabGeneric)) / sizeof(KNBProc))
     throw QORException(kMathOverflowText);
   MemoryBlock block(1, sizeof(KNBVTabGeneric) + static_cast<size_t>(methodCount) * sizeof(KNBProc));
-  auto* table = new (block.Data()) KNBVTabGeneric();
-  for (int64_t i = 0; i < methodCount; ++i) table->Procs()[i] = nullptr;
+  auto* table = new (block.Data()) KNBVTabGeneric(methodCount);
+  for (int64_t i = 0; i < methodCount; ++i) table->FirstProcs()[i] = nullptr;
   block.Release();
   table->LinkAtFront(&list.tables);
   return table;
@@ -117,12 +153,17 @@ void RefreshClassMethodTable(KNBVTabGeneric& table, KNBObject object, MethodReso
   DeleteStringAtom(table.classAtom_);
   table.classKey_ = atom.CString();
   table.classAtom_ = atom.Detach();
-  table.resolved_ = resolver(object, 1, table.Procs()) != 0 ? 1 : 0;
+  std::vector<KNBProc> procs(static_cast<size_t>(table.methodCount_), nullptr);
+  const bool resolved = resolver(object, 1, procs.data()) != 0;
+  // A class that lacks a method keeps the procedures published before for
+  // their holders; lookups answer null for it.
+  if (resolved) table.Publish(procs.data());
+  table.resolved_ = resolved ? 1 : 0;
   // The stamp comes last: a refresh that throws leaves the table stale, to be tried again.
   table.stamp_ = count;
 }
 
-KNBProc* FindClassMethodTable(KNBVTabListGeneric& list, KNBObject object, MethodResolver resolver) {
+const KNBProc* FindClassMethodTable(KNBVTabListGeneric& list, KNBObject object, MethodResolver resolver) {
   const char* signature = ObjectSignature(object);
   if (!signature) ThrowCouldNotGetSignature();
   SpinLockGuard guard(list.lock);
@@ -187,8 +228,8 @@ int32_t ResolveSizedDataStore(KNBObject object, int32_t required, KNBProc* out) 
 namespace {
 
 // The table of the stream's class in `list`; a class without it throws "invalid container".
-KNBProc* RequireStreamTable(KNBVTabListGeneric& list, const StreamRef& stream, MethodResolver resolver) {
-  KNBProc* procs = FindClassMethodTable(list, stream.stream.Get(), resolver);
+const KNBProc* RequireStreamTable(KNBVTabListGeneric& list, const StreamRef& stream, MethodResolver resolver) {
+  const KNBProc* procs = FindClassMethodTable(list, stream.stream.Get(), resolver);
   if (!procs) ThrowInvalidContainer();
   return procs;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Per-class method tables of broker objects: one table per class signature
 // and object interface, kept in a list guarded by a spin lock and refreshed
-// in place when the broker's unregister count moves.
+// when the broker's unregister count moves. The procedures that a lookup
+// answers are never written again, so that holders may read them without the
+// lock: a refresh that finds other procedures publishes them in a new block.
 #include <atomic>
 #include <cstdint>
 
@@ -20,7 +22,8 @@ struct KNBVTabListGeneric;
 /// of the broker's memory: made by NewClassMethodTable, ended by Destroy.
 class KNBVTabGeneric : public double_linked_list_element<KNBVTabGeneric, CKNBClientBasePMT> {
 public:
-  /// Releases the class atom, unlinks the table and frees its block.
+  /// Releases the class atom, unlinks the table and frees its block and the
+  /// blocks of procedures published after the first.
   static void Destroy(KNBVTabGeneric* table) noexcept;
 
   KNBStringAtom ClassAtom() const noexcept { return classAtom_; }
@@ -28,19 +31,31 @@ public:
   const char* ClassKey() const noexcept { return classKey_; }
   uint32_t Stamp() const noexcept { return stamp_; }
   bool Resolved() const noexcept { return resolved_ != 0; }
-  KNBProc* Procs() noexcept { return reinterpret_cast<KNBProc*>(this + 1); }
+  /// The procedures last resolved in full, null before the first. They are
+  /// never written again: they stay readable, unchanged, until the table is
+  /// destroyed, also after a refresh has published others.
+  const KNBProc* Procs() const noexcept { return procs_; }
 
 private:
   friend KNBVTabGeneric* NewClassMethodTable(int64_t methodCount, KNBVTabListGeneric& list);
   friend void RefreshClassMethodTable(KNBVTabGeneric& table, KNBObject object,
                                       int32_t (*resolver)(KNBObject, int32_t, KNBProc*));
-  KNBVTabGeneric() noexcept = default;
+  struct ProcBlock;
+  explicit KNBVTabGeneric(int64_t methodCount) noexcept : methodCount_(methodCount) {}
   virtual ~KNBVTabGeneric();
+  /// The storage that comes with the table, for its first procedures.
+  KNBProc* FirstProcs() noexcept { return reinterpret_cast<KNBProc*>(this + 1); }
+  /// Makes `procs` the table's procedures: kept as they are when equal to
+  /// the published ones, else copied into storage that nobody has been given.
+  void Publish(const KNBProc* procs);
 
   KNBStringAtom classAtom_ = nullptr;
   const char* classKey_ = nullptr;
   uint32_t stamp_ = 0;
   uint8_t resolved_ = 0;
+  int64_t methodCount_;
+  KNBProc* procs_ = nullptr;
+  ProcBlock* laterBlocks_ = nullptr;  ///< blocks published after the first storage, newest first
 };
 
 /// The method-table list of one object interface.
@@ -84,11 +99,13 @@ private:
 
 /// The procedures of the object's class for a list's interface, or null when
 /// the class lacks a required method. A null object or signature throws
-/// "couldn't get signature" before the lock is taken.
-KNBProc* FindClassMethodTable(KNBVTabListGeneric& list, KNBObject object, MethodResolver resolver);
+/// "couldn't get signature" before the lock is taken. The answer may be read
+/// without the lock until the client stops: it is never rewritten.
+const KNBProc* FindClassMethodTable(KNBVTabListGeneric& list, KNBObject object, MethodResolver resolver);
 /// A new table for a list's method count, linked at the front of the list.
 KNBVTabGeneric* NewClassMethodTable(int64_t methodCount, KNBVTabListGeneric& list);
 /// Resolves a table against an object: class atom and key, procedures, resolved flag, stamp.
+/// The procedures are resolved aside and published whole.
 void RefreshClassMethodTable(KNBVTabGeneric& table, KNBObject object, MethodResolver resolver);
 /// Resolves an object's methods from the first pair to the last through "GetMethod".
 int32_t ResolveObjectMethods(const NamePair* table, int32_t count, KNBObject object, int32_t required,
@@ -117,9 +134,9 @@ enum PositionableStreamMethod { kStreamCreateIndependentlyPositionable, kStreamM
 /// A broker stream with the method tables of the levels bound so far.
 struct StreamRef {
   ContainerRef stream;
-  KNBProc* simple = nullptr;
-  KNBProc* rewindable = nullptr;
-  KNBProc* positionable = nullptr;
+  const KNBProc* simple = nullptr;
+  const KNBProc* rewindable = nullptr;
+  const KNBProc* positionable = nullptr;
 };
 enum class StreamLevel { Simple, Rewindable, Positionable };
 /// Binds one level's table to the stream; a class without it throws "invalid container".
