@@ -1,6 +1,8 @@
 // Character classes, cluster breaks, blocks, case maps and ligatures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "textengine/pnu/Array.h"
@@ -17,16 +19,33 @@ int CountMembers(bool (*test)(uint32_t)) {
   return n;
 }
 
-// Runs first in this suite's order: the sets are empty until they are built.
+// Fails the process of the check below with a word on what went wrong.
+void Require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "%s\n", what);
+  std::exit(1);
+}
+
+// The sets are empty until they are built. They are process-wide and never
+// emptied again, so the check runs in a process of its own (the death-test
+// machinery starts this program anew for it, running this test alone),
+// whatever this process ran before.
 TEST(UnicodeMarks, EmptyUntilBuiltThenExactlyTheTables) {
-  EXPECT_FALSE(IsCombiningMark(0x0301));
-  EXPECT_TRUE(IsClusterBoundary(0x0061, 0x0591));  // not in blocks 6, 42 or 86
-  BuildCharSetTables();
-  EXPECT_EQ(CountMembers(&IsCombiningMark), 653);
-  EXPECT_EQ(CountMembers(&IsNonSpacingMark), 528);
-  EXPECT_FALSE(IsClusterBoundary(0x0061, 0x0591));
-  BuildCharSetTables();  // a second build sets the same members again
-  EXPECT_EQ(CountMembers(&IsCombiningMark), 653);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Require(!IsCombiningMark(0x0301), "a combining mark before the build");
+        // U+0591 lies outside the blocks 6, 42 and 86.
+        Require(IsClusterBoundary(0x0061, 0x0591), "no boundary before a mark before the build");
+        BuildCharSetTables();
+        Require(CountMembers(&IsCombiningMark) == 653, "combining marks after the build");
+        Require(CountMembers(&IsNonSpacingMark) == 528, "non-spacing marks after the build");
+        Require(!IsClusterBoundary(0x0061, 0x0591), "a boundary before a mark after the build");
+        BuildCharSetTables();  // a second build sets the same members again
+        Require(CountMembers(&IsCombiningMark) == 653, "combining marks after a second build");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(UnicodeMarks, TablesHoldTheRowsOfUnicode32) {
