@@ -46,7 +46,9 @@ public:
   static StyleSheet FromJSONObject(const KLX::JSONValue& object);
 
   /// The map's values over the range become `value` (start < end); an empty map
-  /// becomes {0: value}. Positions outside the range keep their values.
+  /// becomes {0: value}. Character positions (0 and up) outside the range keep
+  /// their values; an entry below the start is added only when one of them
+  /// would change otherwise.
   template <typename T>
   static void AssignRange(RunMap<T>& map, const T& value, const StyleRange& range);
   /// The value in effect at the position; nullptr for an empty map.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <limits>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -143,6 +144,24 @@ TEST_F(MethodTables, FailedRefreshLeavesTheTableStale) {
   EXPECT_NE(SimpleStreamMethods().tables.head->Stamp(), sb::UnregisterCount());
   EXPECT_NE(Find(object.Get()), nullptr);  // tried again, and now it works
   EXPECT_EQ(SimpleStreamMethods().tables.head->Stamp(), sb::UnregisterCount());
+}
+
+// A refresh whose new procedures find no memory for their block leaves the
+// published ones as they were and the table stale, to be tried again.
+TEST_F(MethodTables, RefreshWithoutMemoryForNewProceduresKeepsThePublishedOnes) {
+  ContainerRef object = ContainerRef::Adopt(sb::NewObject("Stream.A"));
+  const KNBProc* procs = Find(object.Get());
+  sb::SetClassMethod("Stream.A", "Read", "KNBSimpleStreamReadProc", &ReadB);
+  sb::BumpUnregisterCount();
+  sb::FailAllocsAfter(0);
+  EXPECT_THROW(Find(object.Get()), std::bad_alloc);
+  sb::FailAllocsAfter(-1);
+  EXPECT_EQ(procs[kStreamRead], P(&ReadA));
+  EXPECT_EQ(SimpleStreamMethods().tables.head->Procs(), procs);
+  EXPECT_NE(SimpleStreamMethods().tables.head->Stamp(), sb::UnregisterCount());
+  const KNBProc* refreshed = Find(object.Get());
+  ASSERT_NE(refreshed, nullptr);
+  EXPECT_EQ(refreshed[kStreamRead], P(&ReadB));
 }
 
 TEST_F(MethodTables, StopDestroysTheTablesAndTheirBlocks) {
