@@ -115,6 +115,9 @@ public:
   static void SetClock(Clock clock);
 
 private:
+  // The audio preview builds its temporary project with the exporter's own steps.
+  friend class AudioPreviewPlayer;
+
   void WritePreferences();
   BE::IMediaRef ConvertFootageToMedia(KVGP_ItemH item, const HostReads::Layer* layer, int64_t& videoFrameDuration);
   BE::IMediaRef CreateOfflineMediaForFootage(KVGP_ItemH item, const HostReads::Layer* layer, KVGP_FootageH footage,

@@ -150,7 +150,9 @@ public:
   int64_t GetDuration() const override { return duration; }
 };
 
-const VRT::ClassRegistration kMediaInfoClass(kMediaInfoClassID, [] {
+// Registered by its text: kMediaInfoClassID lives in another source file, whose
+// statics may not be made yet when this one's are.
+const VRT::ClassRegistration kMediaInfoClass(qelcore::Guid::FromString("ABBB22E3-1D4D-4c87-8BFF-3162577F0528"), [] {
   return VRT::InterfaceRef<VRT::IUnknown>(static_cast<IMediaInfo*>(new MediaInfoImpl));
 });
 

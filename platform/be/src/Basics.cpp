@@ -21,6 +21,7 @@ const VRT::ClassID kProjectItemSelectionClassID = qelcore::Guid::FromString("C1E
 const VRT::ClassID kCaptureSettingsClassID = qelcore::Guid::FromString("0D4B8E62-A7C1-4F35-9E28-B6A1F3C07D94");
 const VRT::ClassID kFieldSettingsClassID = qelcore::Guid::FromString("8A2F5C19-E6D3-4B70-A4C8-1F9E0B7D3A65");
 const VRT::ClassID kProjectSettingsClassID = qelcore::Guid::FromString("4F91D7A3-0C5E-4B28-96E1-A3D8C2B7F054");
+const VRT::ClassID kAudioRendererClassID = qelcore::Guid::FromString("6F0C2B8E-3D51-4A7C-9E24-B85D1F07A3C6");
 const VRT::ClassID kMediaInfoClassID = qelcore::Guid::FromString("ABBB22E3-1D4D-4c87-8BFF-3162577F0528");
 const qelcore::Guid kSyntheticImporterClassID = qelcore::Guid::FromString("42008e7a-de6f-4270-96de-7e287abb9b4b");
 const qelcore::Guid kTitleImporterClassID = qelcore::Guid::FromString("5E71C0A4-E015-4877-9777-93C98F30DCAC");

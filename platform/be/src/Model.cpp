@@ -660,6 +660,10 @@ std::vector<ITrackRef> TrackGroupImpl::GetTracks() const {
   for (const auto& t : tracks) out.emplace_back(t.Get());
   return out;
 }
+VRT::InterfaceRef<VRT::IUnknown> TrackGroupImpl::GetAudioRenderer() {
+  if (!renderer) renderer = VRT::ClassFactory::CreateInstance(kAudioRendererClassID);
+  return renderer;
+}
 void TrackGroupImpl::AddTrack(const Ref<TrackImpl>& t) {
   t->index = static_cast<int32_t>(tracks.size());
   t->group = this;

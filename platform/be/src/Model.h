@@ -551,7 +551,7 @@ private:
   mutable bool mLookupFresh = false;
 };
 
-class TrackGroupImpl : public VRT::Object<ITrackGroup, IFrameGeometry> {
+class TrackGroupImpl : public VRT::Object<ITrackGroup, IFrameGeometry, IAudioTrackGroup> {
 public:
   ~TrackGroupImpl() override;
   qelcore::Guid mediaType;
@@ -561,8 +561,13 @@ public:
   TVM::AudioChannelType channelType = TVM::AudioChannelType::kStereo;
   std::vector<Ref<TrackImpl>> tracks;
   SequenceImpl* owner = nullptr;  // the sequence of the group, cleared when it goes
+  VRT::InterfaceRef<VRT::IUnknown> renderer;  // made on first use (audio only)
 
-  bool Offers(const VRT::IID& iid) const { return iid != IFrameGeometry::GetIID() || mediaType == kMediaType_Video; }
+  bool Offers(const VRT::IID& iid) const {
+    if (iid == IFrameGeometry::GetIID()) return mediaType == kMediaType_Video;
+    if (iid == IAudioTrackGroup::GetIID()) return mediaType == kMediaType_Audio;
+    return true;
+  }
   BE_RESTRICT_INTERFACES(Object)
   qelcore::Guid GetMediaType() const override { return mediaType; }
   FrameRate GetFrameRate() const override { return rate; }
@@ -571,6 +576,7 @@ public:
   std::vector<ITrackRef> GetTracks() const override;
   FrameRect GetFrameRect() const override { return rect; }
   PixelAspectRatio GetPixelAspectRatio() const override { return par; }
+  VRT::InterfaceRef<VRT::IUnknown> GetAudioRenderer() override;
   void AddTrack(const Ref<TrackImpl>& t);
   /// A new track of the group's type appended.
   Ref<TrackImpl> AppendNewTrack();

@@ -36,6 +36,19 @@ struct ITrackGroup : VRT::IUnknown {
 };
 using ITrackGroupRef = VRT::InterfaceRef<ITrackGroup>;
 
+/// The audio track group as a player of the playback engine takes it: it
+/// hands out the group's renderer. Only the audio group offers it.
+struct IAudioTrackGroup : VRT::IUnknown {
+  VRT_INTERFACE_ID("E2520795-ED7E-45F4-B5A7-AB94C457E375")
+  /// The group's renderer, made on first use from class kAudioRendererClassID
+  /// (which the playback engine registers) and kept by the group; the same
+  /// object every time. Empty when no engine offers the class.
+  virtual VRT::InterfaceRef<VRT::IUnknown> GetAudioRenderer() = 0;
+};
+using IAudioTrackGroupRef = VRT::InterfaceRef<IAudioTrackGroup>;
+/// The class of the renderer an audio track group hands out.
+extern const VRT::ClassID kAudioRendererClassID;  // "6F0C2B8E-3D51-4A7C-9E24-B85D1F07A3C6"
+
 /// Locked and output states of a track.
 struct ITrackState : VRT::IUnknown {
   VRT_INTERFACE_ID("097F6201-99AE-11D5-84F2-8CF14BDE7040")

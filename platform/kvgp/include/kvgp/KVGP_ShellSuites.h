@@ -140,6 +140,8 @@ typedef struct {
   KVGP_Err (*InfoDrawText3)(const char* line1Z, const char* line2Z, const char* line3Z);
   /* Marks the open project as changed. */
   KVGP_Err (*SetProjectDirty)(void);
+  /* Redraws the info panel (and the host's other windows) at once. */
+  KVGP_Err (*RefreshAllWindows)(void);
 } KVGP_AdvAppSuite2;
 
 /* ---- "XJ Suites Suite" 2: suites a plug-in adds to the host ----

@@ -83,6 +83,7 @@ struct ShellState {
   std::vector<std::string> droppedErrorReports;
   std::vector<std::string> quietLog;          // "start" / "end 1" / "end 0"
   std::vector<std::string> infoTexts;         // info panel lines
+  int windowRefreshes = 0;                    // refresh calls of the adv-app suite
   // Called with each info panel line as it is shown (the program shows them live).
   std::function<void(const std::string&)> onInfoText;
   std::vector<OpenedDialog> dialogs;

@@ -30,6 +30,12 @@ KVGP_Err SetProjectDirty() {
   return KVGP_Err_NONE;
 }
 
-const KVGP_AdvAppSuite2 kSuite = {InfoDrawText, InfoDrawText3, SetProjectDirty};
+KVGP_Err RefreshAllWindows() {
+  KVHOST_ENTER("AdvApp.RefreshAllWindows");
+  ++Host::Get().Shell().windowRefreshes;
+  return KVGP_Err_NONE;
+}
+
+const KVGP_AdvAppSuite2 kSuite = {InfoDrawText, InfoDrawText3, SetProjectDirty, RefreshAllWindows};
 const kvhost::SuiteRegistration kRegistration(kPFKVAdvAppSuite, kPFKVAdvAppSuiteVersion2, &kSuite);
 }  // namespace
