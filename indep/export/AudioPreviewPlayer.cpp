@@ -123,15 +123,7 @@ void AudioPreviewPlayer::CreatePreviewProject() {
 void AudioPreviewPlayer::CreatePlaybackSequence() {
   const BE::IVideoSettingsRef video = mProjectSettings->GetVideoSettings();
   if (!video) throw VRT::NullInterfaceException();
-  TVM::VRConfiguration vr;
-  vr.projection = 0;
-  vr.horizontalCapturedView = 360;
-  vr.verticalCapturedView = 180;
-  vr.horizontalFOV = 90;
-  vr.verticalFOV = 60;
-  vr.stereoscopicType = 0;
-  vr.layout = 0;
-  vr.name = "";
+  const TVM::VRConfiguration vr = NewSequenceVRConfiguration();
   mPlaybackSequence = BE::SequenceFactory::CreateSequence(
       kPlaybackSequenceName, video->GetFrameRate(), video->GetFrameRect(), video->GetPixelAspectRatio(),
       kPlaybackFieldType, mProjectSettings->GetAudioSampleDuration(), mProjectSettings->GetAudioChannelType(),

@@ -119,6 +119,8 @@ private:
   friend class AudioPreviewPlayer;
 
   void WritePreferences();
+  /// The VR record every new sequence is made with (no VR).
+  static TVM::VRConfiguration NewSequenceVRConfiguration();
   BE::IMediaRef ConvertFootageToMedia(KVGP_ItemH item, const HostReads::Layer* layer, int64_t& videoFrameDuration);
   BE::IMediaRef CreateOfflineMediaForFootage(KVGP_ItemH item, const HostReads::Layer* layer, KVGP_FootageH footage,
                                              int64_t& videoFrameDuration);

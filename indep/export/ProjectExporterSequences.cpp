@@ -20,6 +20,19 @@ int64_t AlignToFrame(int64_t t, qelmediatypes::FrameRate frame) {
 
 }  // namespace
 
+TVM::VRConfiguration ProjectExporter::NewSequenceVRConfiguration() {
+  TVM::VRConfiguration vr;
+  vr.projection = 0;
+  vr.horizontalCapturedView = 360;
+  vr.verticalCapturedView = 180;
+  vr.horizontalFOV = 90;
+  vr.verticalFOV = 60;
+  vr.stereoscopicType = 0;
+  vr.layout = 0;
+  vr.name = "";
+  return vr;
+}
+
 bool ProjectExporter::IsFilled(const BE::IMasterClipRef& masterClip) const {
   return mFilledIdentities.count(VRT::ObjectIdentity(masterClip)) != 0;
 }
@@ -45,15 +58,7 @@ BE::IMasterClipRef ProjectExporter::ConvertCompositionToSequence(const BE::IBinR
   mProjectSettings->SetTimeDisplay(own->GetTimeDisplay());
   const BE::IVideoSettingsRef video = own->GetVideoSettings();
   const BE::IFieldSettingsRef fields = mProjectSettings->GetFieldSettings();
-  TVM::VRConfiguration vr;
-  vr.projection = 0;
-  vr.horizontalCapturedView = 360;
-  vr.verticalCapturedView = 180;
-  vr.horizontalFOV = 90;
-  vr.verticalFOV = 60;
-  vr.stereoscopicType = 0;
-  vr.layout = 0;
-  vr.name = "";
+  const TVM::VRConfiguration vr = NewSequenceVRConfiguration();
   const BE::ISequenceRef sequence = BE::SequenceFactory::CreateSequence(
       HostReads::ItemName(r, item), video->GetFrameRate(), video->GetFrameRect(), video->GetPixelAspectRatio(),
       fields ? fields->GetFieldType() : 0, mProjectSettings->GetAudioSampleDuration(),
