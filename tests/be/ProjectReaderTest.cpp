@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "TestProjects.h"
 #include "qelcore/utility/TextConversion.h"
@@ -185,20 +186,80 @@ TEST(ProjectReader, HandWrittenSecondsAndColours) {
 }
 
 TEST(ProjectReader, RefusalSaysWhereAndWhy) {
+  // One row per class of refusal: the place (line, column, element, attribute
+  // and value), the class, and what was expected.
   struct Row {
     const char* what;
     std::string text;
     std::string diagnostic;
   };
+  auto doc = [](const std::string& body) { return "<tdproj version=\"1\">\n" + body + "\n</tdproj>"; };
+  auto clip = [&](const std::string& attributes, const std::string& body = "") {
+    return doc(kMedia + "\n<sequence id=\"s\"><video><track>\n<clip masterclip=\"c\" start=\"0\" end=\"2\" " + attributes + ">" + body +
+               "</clip></track></video></sequence>");
+  };
+  auto nested = [&](int depth) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) open += "<bin name=\"b\">", close += "</bin>";
+    return doc("<root>" + open + close + "</root>");
+  };
+  const std::string kTime = "expected a time: ticks (a 64-bit integer), or seconds ending in s";
   const Row rows[] = {
-      {"count where a layout belongs", "<tdproj version=\"1\">\n  <sequence id=\"s\">\n    <audio channels=\"2\"/>\n  </sequence>\n</tdproj>",
-       "line 3, column 12: element <audio>, attribute channels=\"2\": expected a channel layout: mono, stereo, 5.1 or multi"},
       {"not well-formed", "<tdproj version=\"1\">\n<media id=\"m\"></tdproj>", "line 2, column 17: not well-formed XML: Start-end tags mismatch"},
-      {"unknown element", "<tdproj version=\"1\"><script/></tdproj>", "line 1, column 21: element <script>: unknown element <script> inside <tdproj>"},
-      {"missing required attribute", "<tdproj version=\"1\"><media path=\"/a\"/></tdproj>",
-       "line 1, column 21: element <media>, attribute id missing: expected an id (required, not empty)"},
+      {"doctype", "<!DOCTYPE tdproj [<!ENTITY x \"boom\">]>\n" + doc(""), "line 1, column 1: not allowed: a DOCTYPE (no DTD is read)"},
+      {"processing instruction", "<?xml-stylesheet href=\"x\"?>\n" + doc(""), "line 1, column 1: not allowed: a processing instruction"},
+      {"not a project", "<project version=\"1\"/>", "line 1, column 1: element <project>: not a project: expected the root element <tdproj>"},
+      {"no version", "<tdproj/>",
+       "line 1, column 1: element <tdproj>, attribute version missing: a required attribute is missing: expected a format version from 1 to 1"},
+      {"newer version", "<tdproj version=\"2\"/>",
+       "line 1, column 9: element <tdproj>, attribute version=\"2\": a newer format version: this library reads versions 1 to 1"},
+      {"unknown element", doc("<script/>"), "line 2, column 1: element <script>: unknown element <script> inside <tdproj>"},
+      {"unexpected text", doc("<root>hello</root>"), "line 2, column 7: unexpected text inside <root>"},
+      {"id not defined", doc("<root><item masterclip=\"nope\"/></root>"),
+       "line 2, column 13: element <item>, attribute masterclip=\"nope\": the master clip id \"nope\" is not defined"},
+      {"one of several ids not defined", doc(kMedia + "<masterclip id=\"d\" media=\"m nope\"/>"),
+       "line 2, column 124: element <masterclip>, attribute media=\"m nope\": the media id \"nope\" is not defined"},
+      {"id defined twice", doc(kMedia + "<masterclip id=\"c\" media=\"m\"/>"),
+       "line 2, column 105: element <masterclip>: the master clip id \"c\" is defined twice"},
+      {"element given twice", doc("<root/><root/>"), "line 2, column 8: element <root>: given twice: a second <root> (a document has one root bin)"},
+      {"remapping given twice", clip("remap=\"1\"", "<remap value=\"0\"/>"),
+       "line 4, column 50: element <remap>: given twice: the time remapping (as the attribute remap and a <remap>, or two <remap>)"},
+      {"value does not parse", clip("in=\"1x\""), "line 4, column 40: element <clip>, attribute in=\"1x\": the value does not parse: " + kTime},
+      {"count where a layout belongs", "<tdproj version=\"1\">\n  <sequence id=\"s\">\n    <audio channels=\"2\"/>\n  </sequence>\n</tdproj>",
+       "line 3, column 12: element <audio>, attribute channels=\"2\": the value does not parse: expected a channel layout: mono, stereo, 5.1 or multi"},
+      {"value out of range", doc("<media id=\"m\" path=\"/a\"><video fieldDominance=\"5\"/></media>"),
+       "line 2, column 32: element <video>, attribute fieldDominance=\"5\": the value is out of range: expected an integer from 0 to 4"},
+      {"number overflow", clip("out=\"99999999999999999999\""),
+       "line 4, column 40: element <clip>, attribute out=\"99999999999999999999\": the value is out of range: " + kTime},
+      {"end before start", doc(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"5\" end=\"2\"/></track></video></sequence>"),
+       "line 2, column 167: element <clip>, attribute end=\"2\": the value is out of range: expected an end at or after the start"},
+      {"required attribute missing", doc(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" end=\"2\"/></track></video></sequence>"),
+       "line 2, column 136: element <clip>, attribute start missing: a required attribute is missing: " + kTime},
       {"columns count characters", "<tdproj version=\"1\" name=\"\xC3\xA9\xC3\xA9\"><settings par=\"0:1\"/></tdproj>",
-       "line 1, column 41: element <settings>, attribute par=\"0:1\": expected an integer from 1 to 2147483647"},
+       "line 1, column 41: element <settings>, attribute par=\"0:1\": the value is out of range: expected a pixel aspect ratio "
+       "numerator:denominator, both from 1 to 2147483647"},
+      {"long values are cut", doc("<media id=\"m\" path=\"/a\" layer=\"" + std::string(100, '7') + "\"/>"),
+       "line 2, column 25: element <media>, attribute layer=\"" + std::string(48, '7') +
+           "...\": the value is out of range: expected an integer from -1 to 2147483647"},
+      {"sequence nested in itself",
+       doc("<masterclip id=\"a\" sequence=\"sa\"/><masterclip id=\"b\" sequence=\"sb\"/>\n"
+           "<sequence id=\"sa\"><video><track><clip masterclip=\"b\" start=\"0\" end=\"1\"/></track></video></sequence>\n"
+           "<sequence id=\"sb\"><video><track><clip masterclip=\"a\" start=\"0\" end=\"1\"/></track></video></sequence>"),
+       "line 3, column 1: element <sequence>: the sequence contains itself, directly or through other sequences"},
+      {"bins nested too deep", nested(34), "line 2, column 455: element <bin>: nested too deep: bins nest deeper than 32"},
+      {"elements nested too deep", nested(70), "line 2, column 875: element <bin>: nested too deep: elements nest deeper than 64"},
+      {"too many", doc("<sequence id=\"s\"><video>" + [] {
+         std::string t;
+         for (int i = 0; i < 1025; ++i) t += "<track/>";
+         return t;
+       }() + "</video></sequence>"),
+       "line 2, column 8217: element <track>: too many: more than 1024 tracks in one group"},
+      {"master clip content", doc(kMedia + "<sequence id=\"s\"/><masterclip id=\"d\" media=\"m\" sequence=\"s\"/>"),
+       "line 2, column 123: element <masterclip>: a master clip needs exactly one content: expected one of the attributes media and sequence"},
+      {"clip of the wrong kind", doc(kMedia + "<sequence id=\"s\"><audio><track><clip masterclip=\"c\" start=\"0\" end=\"2\"/></track></audio></sequence>"),
+       "line 2, column 142: element <clip>, attribute masterclip=\"c\": the master clip has no audio for a clip on an audio track"},
+      {"not allowed", clip("", "<component match=\"x\"><param type=\"float\" text=\"a\"/></component>"),
+       "line 4, column 82: element <param>, attribute text=\"a\": not allowed: text gives binary values only, expected value"},
   };
   BE::IProjectRef p;
   for (const Row& r : rows) {
@@ -212,4 +273,30 @@ TEST(ProjectReader, RefusalSaysWhereAndWhy) {
   EXPECT_EQ(BE::LastLoadDiagnostic(), "") << "a success leaves no diagnostic";
   EXPECT_LT(BE::GetBackend()->LoadProject(u"/nonexistent/x.tdproj", {}, p), 0);
   EXPECT_EQ(BE::LastLoadDiagnostic().rfind("the file cannot be opened for reading", 0), 0u) << BE::LastLoadDiagnostic();
+
+  // Exchange texts: the root and the exchange name.
+  EXPECT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml("<tdexchange version=\"1\" exchange=\"Other\"/>", p, kExchange), BE::kErrorWrongExchange);
+  EXPECT_EQ(BE::LastLoadDiagnostic(),
+            "line 1, column 25: element <tdexchange>, attribute exchange=\"Other\": another exchange: expected the exchange name \"TandrelKovaneExchange\"");
+  EXPECT_LT(BE::GetBackend()->CreateProjectFromExchangeXml(doc(""), p, kExchange), 0);
+  EXPECT_EQ(BE::LastLoadDiagnostic(), "line 1, column 1: element <tdproj>: not an exchange document: expected the root element <tdexchange>");
+  BE::ReadLimits saved = BE::GetReadLimits();
+  BE::GetReadLimits().maxBytes = 64;
+  EXPECT_LT(BE::GetBackend()->CreateProjectFromExchangeXml(std::string(100, ' '), p, kExchange), 0);
+  EXPECT_EQ(BE::LastLoadDiagnostic(), "the text is larger than 64 bytes") << "a refusal before reading has no place";
+  BE::GetReadLimits() = saved;
+  BE::GetReadLimits().maxTextBytes = 8;
+  EXPECT_LT(LoadText(doc("<media id=\"m\" path=\"/a/very/long/path.mov\"/>"), p), 0);
+  EXPECT_EQ(BE::LastLoadDiagnostic(), "line 2, column 15: element <media>, attribute path=\"/a/very/long/path.mov\": too large: the value is longer than 8 bytes");
+  BE::GetReadLimits() = saved;
+}
+
+TEST(ProjectReader, DiagnosticBelongsToTheCallingThread) {
+  BE::IProjectRef p;
+  EXPECT_LT(LoadText("<tdproj/>", p), 0);
+  const std::string mine = BE::LastLoadDiagnostic();
+  std::string other = "unset";
+  std::thread([&] { other = BE::LastLoadDiagnostic(); }).join();
+  EXPECT_EQ(other, "") << "another thread has not refused anything";
+  EXPECT_EQ(BE::LastLoadDiagnostic(), mine);
 }

@@ -477,52 +477,87 @@ struct ParseError {
 };
 [[noreturn]] void Fail(std::string what, Result code = kErrorMalformedProject) { throw ParseError{code, std::move(what)}; }
 
-int64_t ParseInt(std::string_view s, int64_t lo, int64_t hi) {
+/// How a value failed: it does not parse at all, or it parses and lies outside its range.
+enum class Bad { kNone, kForm, kRange };
+
+/// Refuses the value being read, saying which form was expected.
+[[noreturn]] void BadValue(Bad why, const std::string& expected) {
+  Fail(std::string(why == Bad::kRange ? "the value is out of range" : "the value does not parse") + ": expected " + expected);
+}
+
+Bad TryInt(std::string_view s, int64_t lo, int64_t hi, int64_t& v) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  int64_t v = 0;
+  v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi)
-    Fail("expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
+  if (p != s.data() + s.size() || s.empty()) return Bad::kForm;
+  if (ec == std::errc::result_out_of_range) return Bad::kRange;
+  if (ec != std::errc()) return Bad::kForm;
+  return v < lo || v > hi ? Bad::kRange : Bad::kNone;
+}
+Bad TryDouble(std::string_view s, double& v) {
+  v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (p != s.data() + s.size() || s.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range)) return Bad::kForm;
+  if (std::isnan(v)) return Bad::kForm;
+  return ec == std::errc::result_out_of_range || std::isinf(v) ? Bad::kRange : Bad::kNone;
+}
+/// The worse of two outcomes (a form error outweighs a range error).
+Bad Worse(Bad a, Bad b) { return a == Bad::kForm || b == Bad::kForm ? Bad::kForm : a == Bad::kRange ? a : b; }
+
+std::string IntegerRange(int64_t lo, int64_t hi) { return "an integer from " + std::to_string(lo) + " to " + std::to_string(hi); }
+
+int64_t ParseInt(std::string_view s, int64_t lo, int64_t hi) {
+  int64_t v;
+  if (const Bad b = TryInt(s, lo, hi, v); b != Bad::kNone) BadValue(b, IntegerRange(lo, hi));
   return v;
 }
 uint64_t ParseUInt64(std::string_view s) {
   uint64_t v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) Fail("expected an integer from 0 to 18446744073709551615");
+  if (p != s.data() + s.size() || s.empty() || ec != std::errc())
+    BadValue(ec == std::errc::result_out_of_range && p == s.data() + s.size() ? Bad::kRange : Bad::kForm,
+             "an integer from 0 to 18446744073709551615");
   return v;
 }
 double ParseDouble(std::string_view s) {
-  double v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) Fail("expected a finite decimal number");
+  double v;
+  if (const Bad b = TryDouble(s, v); b != Bad::kNone) BadValue(b, "a finite number");
   return v;
 }
 /// A time: ticks, or seconds with an "s" suffix ("2.5s").
 int64_t ParseTime(std::string_view s) {
+  static const std::string kForm = "a time: ticks (a 64-bit integer), or seconds ending in s";
   if (!s.empty() && s.back() == 's') {
-    const double seconds = ParseDouble(s.substr(0, s.size() - 1));
+    double seconds;
+    if (const Bad b = TryDouble(s.substr(0, s.size() - 1), seconds); b != Bad::kNone) BadValue(b, kForm);
     const double ticks = std::round(seconds * static_cast<double>(qelmediatypes::kTicksPerSecond));
-    if (!(std::fabs(ticks) < 9.0e18)) Fail("expected a time that fits in 64-bit ticks");
+    if (!(std::fabs(ticks) < 9.0e18)) BadValue(Bad::kRange, kForm);
     return static_cast<int64_t>(ticks);
   }
-  return ParseInt(s, INT64_MIN, INT64_MAX);
+  int64_t v;
+  if (const Bad b = TryInt(s, INT64_MIN, INT64_MAX, v); b != Bad::kNone) BadValue(b, kForm);
+  return v;
 }
 bool ParseBool(std::string_view s) {
   if (s == "true" || s == "1") return true;
   if (s == "false" || s == "0") return false;
-  Fail("expected true, false, 1 or 0");
+  BadValue(Bad::kForm, "true, false, 1 or 0");
 }
 qelcore::Guid ParseGuid(std::string_view s) {
   auto g = qelcore::Guid::Parse(s);
-  if (!g) Fail("expected a guid XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX");
+  if (!g) BadValue(Bad::kForm, "a guid XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX");
   return *g;
 }
 PixelAspectRatio ParsePar(std::string_view s) {
+  static const std::string kForm = "a pixel aspect ratio numerator:denominator, both from 1 to 2147483647";
   const auto colon = s.find(':');
-  if (colon == std::string_view::npos) Fail("expected a pixel aspect ratio numerator:denominator");
+  if (colon == std::string_view::npos) BadValue(Bad::kForm, kForm);
+  int64_t n, d;
+  const Bad b = Worse(TryInt(s.substr(0, colon), 1, INT32_MAX, n), TryInt(s.substr(colon + 1), 1, INT32_MAX, d));
+  if (b != Bad::kNone) BadValue(b, kForm);
   PixelAspectRatio p;
-  p.numerator = static_cast<int32_t>(ParseInt(s.substr(0, colon), 1, INT32_MAX));
-  p.denominator = static_cast<int32_t>(ParseInt(s.substr(colon + 1), 1, INT32_MAX));
+  p.numerator = static_cast<int32_t>(n);
+  p.denominator = static_cast<int32_t>(d);
   return p;
 }
 std::vector<std::string_view> Split(std::string_view s, char sep) {
@@ -538,19 +573,28 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   return out;
 }
 FrameRect ParseRect(std::string_view s) {
+  static const std::string kForm = "a rectangle of four integers from -1000000 to 1000000: left top right bottom";
   const auto parts = Split(s, ' ');
-  if (parts.size() != 4) Fail("expected a rectangle of four integers: left top right bottom");
+  if (parts.size() != 4) BadValue(Bad::kForm, kForm);
+  int64_t v[4];
+  Bad b = Bad::kNone;
+  for (int i = 0; i < 4; ++i) b = Worse(b, TryInt(parts[i], -1000000, 1000000, v[i]));
+  if (b != Bad::kNone) BadValue(b, kForm);
   FrameRect r;
-  r.left = static_cast<int32_t>(ParseInt(parts[0], -1000000, 1000000));
-  r.top = static_cast<int32_t>(ParseInt(parts[1], -1000000, 1000000));
-  r.right = static_cast<int32_t>(ParseInt(parts[2], -1000000, 1000000));
-  r.bottom = static_cast<int32_t>(ParseInt(parts[3], -1000000, 1000000));
+  r.left = static_cast<int32_t>(v[0]);
+  r.top = static_cast<int32_t>(v[1]);
+  r.right = static_cast<int32_t>(v[2]);
+  r.bottom = static_cast<int32_t>(v[3]);
   return r;
 }
 TVM::Point ParsePoint(std::string_view s) {
+  static const std::string kForm = "a point x,y of two finite numbers";
   const auto comma = s.find(',');
-  if (comma == std::string_view::npos) Fail("expected a pair x,y");
-  return {ParseDouble(s.substr(0, comma)), ParseDouble(s.substr(comma + 1))};
+  if (comma == std::string_view::npos) BadValue(Bad::kForm, kForm);
+  TVM::Point p;
+  const Bad b = Worse(TryDouble(s.substr(0, comma), p.x), TryDouble(s.substr(comma + 1), p.y));
+  if (b != Bad::kNone) BadValue(b, kForm);
+  return p;
 }
 TVM::BinaryData ParseHex(std::string_view s) {
   std::vector<uint8_t> bytes;
@@ -562,11 +606,11 @@ TVM::BinaryData ParseHex(std::string_view s) {
     else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
     else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
     else if (c == ' ' || c == '\n' || c == '\t' || c == '\r') continue;
-    else Fail("expected hexadecimal digits");
+    else BadValue(Bad::kForm, "hexadecimal digits in pairs (white space between them is ignored)");
     if (high < 0) high = v;
     else bytes.push_back(static_cast<uint8_t>(high << 4 | v)), high = -1;
   }
-  if (high >= 0) Fail("expected hexadecimal digits in pairs (an odd count was given)");
+  if (high >= 0) BadValue(Bad::kForm, "hexadecimal digits in pairs (an odd count was given)");
   return TVM::BinaryData(std::move(bytes));
 }
 TVM::AudioChannelType ParseChannels(std::string_view s) {
@@ -574,13 +618,16 @@ TVM::AudioChannelType ParseChannels(std::string_view s) {
   if (s == "stereo") return TVM::AudioChannelType::kStereo;
   if (s == "5.1") return TVM::AudioChannelType::k51;
   if (s == "multi") return TVM::AudioChannelType::kMultiChannel;
-  Fail("expected a channel layout: mono, stereo, 5.1 or multi");
+  BadValue(Bad::kForm, "a channel layout: mono, stereo, 5.1 or multi");
 }
 /// A packed colour: a decimal 64-bit value, or "#RRGGBB" / "#AARRGGBB" with 8 bits per channel.
 TVM::PackedColor ParseColor(std::string_view s) {
   if (!s.empty() && s.front() == '#') {
-    const TVM::BinaryData b = ParseHex(s.substr(1));
-    if (b.GetSize() != 3 && b.GetSize() != 4) Fail("expected a colour #RRGGBB or #AARRGGBB");
+    const std::string_view digits = s.substr(1);
+    const bool hex = (digits.size() == 6 || digits.size() == 8) &&
+                     digits.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+    if (!hex) BadValue(Bad::kForm, "a colour #RRGGBB or #AARRGGBB");
+    const TVM::BinaryData b = ParseHex(digits);
     const uint8_t* d = b.GetData();
     const uint64_t a = b.GetSize() == 4 ? d[0] : 255;
     const uint8_t* rgb = b.GetSize() == 4 ? d + 1 : d;
@@ -596,14 +643,14 @@ TVM::AnyValue ParseValue(uint32_t type, std::string_view s) {
     case kParamValueType_UInt64: return ParseColor(s);
     case kParamValueType_Float: {
       const double d = ParseDouble(s);
-      if (std::fabs(d) > 3.4e38) Fail("expected a number within the range of a float");
+      if (std::fabs(d) > 3.4e38) BadValue(Bad::kRange, "a number within the range of a float");
       return static_cast<float>(d);
     }
     case kParamValueType_Double: return ParseDouble(s);
     case kParamValueType_Bool: return ParseBool(s);
     case kParamValueType_BinaryData: return ParseHex(s);
     case kParamValueType_Point: return ParsePoint(s);
-    default: Fail("expected a value of a keyable type");
+    default: Fail("the parameter type has no values");
   }
 }
 
@@ -619,7 +666,7 @@ public:
   }
 
   Ref<ProjectImpl> Read(const char* data, std::size_t size, const qelcore::ImmutableString* exchangeName) {
-    if (size > mLimits.maxBytes) Fail("the document is larger than " + std::to_string(mLimits.maxBytes) + " bytes");
+    if (size > mLimits.maxBytes) Fail("too large: the document is larger than " + std::to_string(mLimits.maxBytes) + " bytes");
     mText = std::string_view(data, size);
     // Parsed in place in a copy, so that every name and value points back to
     // its place in the text for the diagnostic of a refusal.
@@ -636,18 +683,19 @@ public:
     pugi::xml_node root = mDoc.document_element();
     At(root);
     if (exchangeName) {
-      if (std::strcmp(root.name(), kExchangeRoot) != 0) Fail(std::string("expected the root element <") + kExchangeRoot + ">");
+      if (std::strcmp(root.name(), kExchangeRoot) != 0) Fail(std::string("not an exchange document: expected the root element <") + kExchangeRoot + ">");
       if (qelcore::ImmutableString(Attr(root, "exchange")) != *exchangeName)
-        Fail("expected the exchange name \"" + ToXmlText(exchangeName->Get()) + "\"", kErrorWrongExchange);
+        Fail("another exchange: expected the exchange name \"" + ToXmlText(exchangeName->Get()) + "\"", kErrorWrongExchange);
     } else if (std::strcmp(root.name(), kProjectRoot) != 0) {
-      Fail(std::string("expected the root element <") + kProjectRoot + ">");
+      Fail(std::string("not a project: expected the root element <") + kProjectRoot + ">");
     }
     const std::string_view version = Attr(root, "version");
-    if (version.empty()) Fail("expected a format version (required)");
-    const int64_t v = ParseInt(version, 0, INT32_MAX);
+    const std::string versions = "a format version from 1 to " + std::to_string(kProjectFormatVersion);
+    int64_t v;
+    if (const Bad b = TryInt(version, 0, INT32_MAX, v); b != Bad::kNone) BadValue(b, versions);
     if (v > kProjectFormatVersion)
-      Fail("the format version is newer than this library reads (" + std::to_string(kProjectFormatVersion) + ")", kErrorUnsupportedProjectVersion);
-    if (v < 1) Fail("expected a format version from 1 to " + std::to_string(kProjectFormatVersion));
+      Fail("a newer format version: this library reads versions 1 to " + std::to_string(kProjectFormatVersion), kErrorUnsupportedProjectVersion);
+    if (v < 1) BadValue(Bad::kRange, versions);
 
     auto project = VRT::MakeObjectRef<ProjectImpl>();
     project->name = Text(root.attribute("name"));
@@ -677,7 +725,7 @@ public:
     int roots = 0;
     for (pugi::xml_node c : root.children("root")) {
       At(c);
-      if (++roots > 1) Fail("a second <root> element (a document has one root bin)");
+      if (++roots > 1) Fail("given twice: a second <root> (a document has one root bin)");
       ReadBin(c, *project->root, 0);
     }
     progress.Finish();
@@ -699,13 +747,17 @@ public:
       where += ": ";
     }
     if (offset == kNoOffset) return e.what;
+    std::string what = e.what;
+    static const std::string kUnparsed = "the value does not parse";
+    if (mPlace.node && !mPlace.attr && mPlace.missing && what.compare(0, kUnparsed.size(), kUnparsed) == 0)
+      what.replace(0, kUnparsed.size(), "a required attribute is missing");
     std::size_t line = 1, column = 1;
     for (std::size_t i = 0; i < offset && i < mText.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(mText[i]);
       if (c == '\n') ++line, column = 1;
       else if ((c & 0xC0) != 0x80) ++column;  // columns count characters, not bytes
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + where + e.what;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + where + what;
   }
 
 private:
@@ -743,7 +795,7 @@ private:
   /// Refuses an element that has no meaning where it stands.
   [[noreturn]] void Unexpected(pugi::xml_node n) {
     At(n.parent());
-    if (n.type() != pugi::node_element) FailAtText(n.value(), std::string("text is not allowed inside <") + n.parent().name() + ">");
+    if (n.type() != pugi::node_element) FailAtText(n.value(), std::string("unexpected text inside <") + n.parent().name() + ">");
     At(n);
     Fail(std::string("unknown element <") + n.name() + "> inside <" + n.parent().name() + ">");
   }
@@ -784,19 +836,19 @@ private:
       stack.pop_back();
       if (depth > mLimits.maxDepth) {
         At(n);
-        Fail("elements nest deeper than " + std::to_string(mLimits.maxDepth));
+        Fail("nested too deep: elements nest deeper than " + std::to_string(mLimits.maxDepth));
       }
       for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         switch (c.type()) {
           case pugi::node_doctype:
-            FailAtText(c.value(), "a DOCTYPE is not allowed (no DTD is read)");
+            FailAtText(c.value(), "not allowed: a DOCTYPE (no DTD is read)", true);
           case pugi::node_pi:
-            FailAtText(c.name(), "a processing instruction is not allowed");
+            FailAtText(c.name(), "not allowed: a processing instruction", true);
           case pugi::node_element:
             for (pugi::xml_attribute a : c.attributes())
               if (std::strlen(a.value()) > mLimits.maxTextBytes) {
                 mPlace = {c, a, nullptr};
-                Fail("the value is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
+                Fail("too large: the value is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
               }
             stack.emplace_back(c, depth + 1);
             break;
@@ -804,7 +856,7 @@ private:
           case pugi::node_cdata:
             if (std::strlen(c.value()) > mLimits.maxTextBytes) {
               At(n);
-              Fail("a text is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
+              Fail("too large: a text is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
             }
             break;
           default: break;
@@ -820,7 +872,7 @@ private:
   std::u16string Text(pugi::xml_attribute a) { return qelcore::utility::UTF8ToUTF16(a.value()); }
   std::string Id(pugi::xml_node n) {
     const std::string_view id = Attr(n, "id");
-    if (id.empty()) Fail("expected an id (required, not empty)");
+    if (id.empty()) BadValue(Bad::kForm, "an id (a text that is not empty)");
     return std::string(id);
   }
   /// The value of an attribute read without a default ("" when absent); the
@@ -830,9 +882,14 @@ private:
     mPlace = {n, a, a ? nullptr : name};
     return a.value();
   }
-  /// Refuses at a place in the text that is not an element or attribute.
-  [[noreturn]] void FailAtText(const char* p, std::string what) {
-    if (p >= mBuffer.data() && p <= mBuffer.data() + mBuffer.size()) mFailOffset = static_cast<std::size_t>(p - mBuffer.data());
+  /// Refuses at a place in the text that is not an element or attribute; with
+  /// atTag, at the "<" that opens the markup p lies in.
+  [[noreturn]] void FailAtText(const char* p, std::string what, bool atTag = false) {
+    if (p >= mBuffer.data() && p <= mBuffer.data() + mBuffer.size()) {
+      std::size_t at = static_cast<std::size_t>(p - mBuffer.data());
+      while (atTag && at > 0 && mBuffer[at] != '<') --at;
+      mFailOffset = at;
+    }
     Fail(std::move(what));
   }
   template <class F>
@@ -848,11 +905,11 @@ private:
     for (pugi::xml_node p : list.children()) {
       if (std::strcmp(p.name(), "property") != 0) Unexpected(p);
       const qelcore::ImmutableString key{Attr(p, "key")};
-      if (key.IsEmpty()) Fail("expected a property key (required, not empty)");
+      if (key.IsEmpty()) BadValue(Bad::kForm, "a property key (a text that is not empty)");
       const uint32_t type = ValueTypeFromName(Attr(p, "type"));
       if (type != kParamValueType_Int32 && type != kParamValueType_UInt32 && type != kParamValueType_Int64 && type != kParamValueType_String &&
           type != kParamValueType_Guid)
-        Fail("expected a property type: int32, uint32, int64, string or guid");
+        BadValue(Bad::kForm, "a property type: int32, uint32, int64, string or guid");
       const std::string_view value = Attr(p, "value");
       PropertyValue v;
       switch (type) {
@@ -901,7 +958,7 @@ private:
       const std::string_view name = c.name();
       if (name == "video") {
         At(c);
-        if (d.hasVideo) Fail("a second <video> in one media (a media has at most one video stream)");
+        if (d.hasVideo) Fail("given twice: a second <video> in one media (a media has at most one video stream)");
         d.hasVideo = true;
         auto& v = d.video;
         IfAttr(c, "frame", [&](auto s) { v.frameRect = ParseRect(s); });
@@ -925,7 +982,7 @@ private:
         IfAttr(c, "channels", [&](auto s) { a.channelValue = static_cast<int32_t>(ParseInt(s, 1, 64)) - 1; });
         IfAttr(c, "sampleFormat", [&](auto s) { a.sampleFormat = static_cast<int32_t>(ParseInt(s, 0, INT32_MAX)); });
         At(c);
-        if (d.audio.size() >= 64) Fail("more than 64 <audio> streams in one media");
+        if (d.audio.size() >= 64) Fail("too many: more than 64 <audio> streams in one media");
         d.audio.push_back(a);
       } else if (name == "importerData") {
         At(c);
@@ -959,7 +1016,7 @@ private:
       c->sequence = it->second;
     });
     At(n);
-    if (c->sequence ? !c->media.empty() : c->media.empty()) Fail("expected exactly one of media and sequence");
+    if (c->sequence ? !c->media.empty() : c->media.empty()) Fail("a master clip needs exactly one content: expected one of the attributes media and sequence");
     IfAttr(n, "timeOffset", [&](auto v) { c->hasOffset = true, c->offset = ParseTime(v); });
     IfAttr(n, "adjustment", [&](auto v) { c->adjustment = ParseBool(v); });
     if (n.attribute("name")) c->name = Text(n.attribute("name"));
@@ -967,7 +1024,7 @@ private:
     if (pugi::xml_node child = n.first_child()) {
       if (child.type() == pugi::node_element) Unexpected(child);
       At(n);
-      Fail("a <masterclip> holds no text or children");
+      Fail("unexpected text inside <masterclip>");
     }
     if (!mClips.emplace(id, c).second) Fail("the master clip id \"" + id + "\" is defined twice");
   }
@@ -985,12 +1042,16 @@ private:
       if (s == "linear") f.interpolation = TVM::kInterpolation_Linear;
       else if (s == "hold") f.interpolation = TVM::kInterpolation_Hold;
       else if (s == "bezier") f.interpolation = TVM::kInterpolation_Bezier;
-      else f.interpolation = static_cast<uint32_t>(ParseInt(s, 0, UINT32_MAX));
+      else {
+        int64_t code;
+        if (const Bad b = TryInt(s, 0, UINT32_MAX, code); b != Bad::kNone) BadValue(b, "linear, hold, bezier or a code from 0 to 4294967295");
+        f.interpolation = static_cast<uint32_t>(code);
+      }
     });
     IfAttr(k, "temporalMode", [&](auto s) { f.temporalMode = static_cast<uint32_t>(ParseInt(s, 0, UINT32_MAX)); });
     auto ease = [](std::string_view s) {
       const TVM::Point p = ParsePoint(s);
-      if (!(p.y >= 0.0 && p.y <= 1.0)) Fail("expected speed,influence with the influence from 0 to 1");
+      if (!(p.y >= 0.0 && p.y <= 1.0)) BadValue(Bad::kRange, "speed,influence with the influence from 0 to 1");
       return TVM::TemporalEase(p.x, p.y);
     };
     IfAttr(k, "easeIn", [&](auto s) { f.inEase = ease(s); });
@@ -1007,8 +1068,8 @@ private:
   TVM::AnyValue ReadValue(pugi::xml_node n, uint32_t type) {
     if (const pugi::xml_attribute text = n.attribute("text")) {
       mPlace = {n, text, nullptr};
-      if (type != kParamValueType_BinaryData) Fail("text gives a binary value only (use value)");
-      if (n.attribute("value")) Fail("the value is given twice (as value and as text)");
+      if (type != kParamValueType_BinaryData) Fail("not allowed: text gives binary values only, expected value");
+      if (n.attribute("value")) Fail("given twice: the value (as value and as text)");
       const std::u16string utf16 = qelcore::utility::UTF8ToUTF16(text.value());
       const uint64_t count = utf16.size() * 2;
       std::vector<uint8_t> blob;
@@ -1024,7 +1085,7 @@ private:
     ParameterDescription d;
     d.valueType = ValueTypeFromName(Attr(p, "type"));
     if (!d.valueType || d.valueType == kParamValueType_String || d.valueType == kParamValueType_Guid)
-      Fail("expected a parameter type: int32, uint32, int64, color, float, double, bool, binary or point");
+      BadValue(Bad::kForm, "a parameter type: int32, uint32, int64, color, float, double, bool, binary or point");
     return ReadParamBody(p, d);
   }
 
@@ -1064,7 +1125,7 @@ private:
     c->mediaType = kMediaType_Video;
     IfAttr(n, "media", [&](std::string_view s) {
       if (s == "audio") c->mediaType = kMediaType_Audio;
-      else if (s != "video") Fail("expected video or audio");
+      else if (s != "video") BadValue(Bad::kForm, "video or audio");
     });
     IfAttr(n, "disabled", [&](auto s) { c->disabled = ParseBool(s); });
     IfAttr(n, "offline", [&](auto s) { c->offline = ParseBool(s); });
@@ -1075,7 +1136,7 @@ private:
       if (name == "param") c->params.push_back(ReadParam(x));
       else if (name == "mask") {
         At(x);
-        if (c->mediaType != kMediaType_Video) Fail("a <mask> belongs only to a video component");
+        if (c->mediaType != kMediaType_Video) Fail("not allowed: a <mask> in an audio component (masks belong to video components)");
         auto m = VRT::MakeObjectRef<MaskImpl>();
         m->matchName = qelcore::ImmutableString(std::string_view(x.attribute("match").value()));
         for (pugi::xml_node p : x.children()) {
@@ -1088,7 +1149,7 @@ private:
         c->binaryData = ParseHex(x.text().get());
       } else if (name == "clipsource") {
         At(x);
-        if (c->clipOfComponent) Fail("a second <clipsource> in one component");
+        if (c->clipOfComponent) Fail("given twice: a second <clipsource> in one component");
         for (pugi::xml_node y : x.children())
           if (std::strcmp(y.name(), "remap") != 0) Unexpected(y);
         auto cc = MakeChild(x, kMediaType_Video);
@@ -1112,7 +1173,7 @@ private:
     IfAttr(n, "out", [&](auto s) { k.out = ParseTime(s); });
     IfAttr(n, "speed", [&](auto s) {
       k.speed = ParseDouble(s);
-      if (!(k.speed > 0.0) || k.speed > 1e6) Fail("expected a speed above 0 and at most 1000000");
+      if (!(k.speed > 0.0) || k.speed > 1e6) BadValue(Bad::kRange, "a speed above 0 and at most 1000000");
     });
     IfAttr(n, "reverse", [&](auto s) { k.reversed = ParseBool(s); });
     IfAttr(n, "fit", [&](auto s) { k.fit = ParseBool(s); });
@@ -1120,8 +1181,9 @@ private:
     IfAttr(n, "remap", [&](auto s) { k.remap.inactive = false, k.remap.value = ParseDouble(s); });
     for (pugi::xml_node r : n.children("remap")) {
       At(r);
-      if (n.attribute("remap") || k.remapParam) Fail("the time remapping is given twice (as the attribute remap or a <remap> element)");
+      if (n.attribute("remap") || k.remapParam) Fail("given twice: the time remapping (as the attribute remap and a <remap>, or two <remap>)");
       k.remapParam = ReadRemap(r, k.remap);
+      At(n);
     }
     IfAttr(n, "gain", [&](auto s) { k.gain = static_cast<float>(ParseDouble(s)); });
     IfAttr(n, "channelFlag", [&](auto s) { k.channelFlag = ParseBool(s); });
@@ -1136,7 +1198,7 @@ private:
     x->start = ParseTime(Attr(m, "start"));
     IfAttr(m, "duration", [&](auto s) {
       x->duration = ParseTime(s);
-      if (x->duration < 0) Fail("expected a duration of 0 or more");
+      if (x->duration < 0) BadValue(Bad::kRange, "a duration of 0 or more");
     });
     x->name = Text(m.attribute("name"));
     x->comment = Text(m.attribute("comment"));
@@ -1175,7 +1237,7 @@ private:
     for (pugi::xml_node tn : g.children()) {
       if (std::strcmp(tn.name(), "track") != 0) Unexpected(tn);
       At(tn);
-      if (group.tracks.size() >= 1024) Fail("more than 1024 tracks in one group");
+      if (group.tracks.size() >= 1024) Fail("too many: more than 1024 tracks in one group");
       Ref<TrackImpl> t = group.AppendNewTrack();
       IfAttr(tn, "locked", [&](auto s) { t->locked = ParseBool(s); });
       IfAttr(tn, video ? "hidden" : "muted", [&](auto s) { t->outputOff = ParseBool(s); });
@@ -1192,7 +1254,7 @@ private:
         item->mediaType = group.mediaType;
         item->start = ParseTime(Attr(in, "start"));
         item->end = ParseTime(Attr(in, "end"));
-        if (item->end < item->start) Fail("expected an end at or after the start");
+        if (item->end < item->start) BadValue(Bad::kRange, "an end at or after the start");
         if (name == "clip") {
           item->type = kTrackItemType_Clip;
           item->child = MakeChild(in, group.mediaType);
@@ -1251,7 +1313,7 @@ private:
       else if (name == "marker") ReadMarkers(c, *s.markers);
       else if (name == "video" || name == "audio") {
         At(c);
-        Fail("a second <" + std::string(name) + "> track group in one sequence");
+        Fail("given twice: a second <" + std::string(name) + "> track group in one sequence");
       } else Unexpected(c);
     }
     s.markers->Resort();
@@ -1264,8 +1326,8 @@ private:
     std::unordered_map<const SequenceImpl*, std::vector<const SequenceImpl*>> uses;
     std::unordered_map<const SequenceImpl*, std::vector<const SequenceImpl*>> users;
     std::unordered_map<const SequenceImpl*, std::size_t> usedBy;
-    for (const auto& [id, s] : mSequences) usedBy[s.Get()];
-    for (const auto& [id, s] : mSequences) {
+    for (const auto& [node, s] : mSequenceNodes) usedBy[s.Get()];
+    for (const auto& [node, s] : mSequenceNodes) {  // in document order, so that a cycle is reported the same every time
       std::unordered_set<const SequenceImpl*> nested;
       auto note = [&](const IChildClipRef& c) {
         if (auto* cc = AsImpl<ChildClipImpl>(c); cc && cc->master->sequence) nested.insert(cc->master->sequence.Get());
@@ -1295,8 +1357,8 @@ private:
     // Every sequence left is used by another one left: walking back from any
     // of them over its users comes round to a sequence that contains itself.
     const SequenceImpl* s = nullptr;
-    for (const auto& [x, n] : usedBy)
-      if (n > 0) s = x;
+    for (const auto& [node, x] : mSequenceNodes)
+      if (!s && usedBy[x.Get()] > 0) s = x.Get();
     std::unordered_set<const SequenceImpl*> seen;
     while (seen.insert(s).second)
       for (const SequenceImpl* u : users[s])
@@ -1312,7 +1374,7 @@ private:
   void ReadBin(pugi::xml_node n, ProjectItemImpl& bin, std::size_t depth) {
     if (depth > mLimits.maxBinDepth) {
       At(n);
-      Fail("bins nest deeper than " + std::to_string(mLimits.maxBinDepth));
+      Fail("nested too deep: bins nest deeper than " + std::to_string(mLimits.maxBinDepth));
     }
     for (pugi::xml_node c : n.children()) {
       const std::string_view name = c.name();
