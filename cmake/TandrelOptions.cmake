@@ -65,6 +65,8 @@ function(tandrel_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Tests assign objects to themselves on purpose, to check that it is harmless.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
   target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/support/TestEnvironment.cpp)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/support/TestEnvironment.cpp TARGET_DIRECTORY ${name}
     PROPERTIES COMPILE_DEFINITIONS "TANDREL_DEFAULT_BIN=\"${CMAKE_BINARY_DIR}/bin\";TANDREL_DEFAULT_SOURCE=\"${CMAKE_SOURCE_DIR}\"")

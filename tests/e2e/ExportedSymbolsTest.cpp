@@ -35,6 +35,11 @@ TEST(ExportedSymbols, OnlyTheModulesOwnSurfaceIsExported) {
 // On this platform a virtual destructor takes two slots, so the tables hold
 // 2 + 2 + 7 and 2 + 2 + 10 pointer-sized words.
 TEST(ExportedSymbols, SessionVirtualTablesHaveTheirShape) {
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "clang's address sanitizer pads every global, the tables included, so their sizes are not the layout";
+#endif
+#endif
   const ProgramRun run = RunProgram("nm -D -S --defined-only '" + BinDir() + "/TandrelImport.so'");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::regex rq(R"(([0-9a-f]+) ([0-9a-f]+) V _ZTV9RQSession\b)");
