@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "BE/BE.h"
@@ -129,7 +130,7 @@ private:
   };
   LayerTiming ComputeLayerTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
   void MakeAndFillSequencesOf(const BE::IMasterClipRef& masterClip);
-  std::map<uint32_t, std::vector<BE::ITrackItemRef>>& LinkGroupIndex(const BE::ISequenceRef& sequence);
+  std::unordered_map<uint32_t, std::vector<BE::ITrackItemRef>>& LinkGroupIndex(const BE::ISequenceRef& sequence);
 
   KVGP_PluginID mPluginID;
   KVGP_ItemH mTargetFolder;
@@ -152,9 +153,10 @@ private:
   std::multimap<uint64_t, std::size_t> mEntriesByClip;  // master clip -> sequence entries
   std::set<uint64_t> mSequencesInProgress;               // sequences being filled (nesting cycles)
   std::set<uint64_t> mFilledSequences;                   // sequences filled once already
-  std::map<const void*, BE::ITrackItemRef> mLinkedItems; // track item -> its linked item (empty: none)
-  std::set<const void*> mLinkSearched;                   // track items whose linked item was looked for
-  std::map<const void*, std::map<uint32_t, std::vector<BE::ITrackItemRef>>> mLinkGroups;  // sequence -> link groups
+  // Track items whose linked item was looked for -> that item (empty: none).
+  std::unordered_map<const void*, BE::ITrackItemRef> mLinkedItems;
+  // Sequence -> its link groups.
+  std::unordered_map<const void*, std::unordered_map<uint32_t, std::vector<BE::ITrackItemRef>>> mLinkGroups;
 };
 
 /// The deepest sequence nesting the importer follows.

@@ -234,15 +234,14 @@ void ProjectImportSession::ImportClipTiming(KVGP_LayerH layer, const BE::IClipRe
 
 bool ProjectImportSession::FindLinkedItem(const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
                                           BE::ITrackItemRef& linked) {
-  // Each item is looked at once per import: its answer is kept.
-  const void* id = VRT::ObjectIdentity(item);
-  if (mLinkSearched.count(id)) {
-    const auto it = mLinkedItems.find(id);
-    if (it == mLinkedItems.end()) return false;
-    linked = it->second;
+  // Each item is looked at once per import: its answer is kept (an empty
+  // reference when it has none), and a pair found answers for both members.
+  const auto [entry, first] = mLinkedItems.try_emplace(VRT::ObjectIdentity(item));
+  if (!first) {
+    if (!entry->second) return false;
+    linked = entry->second;
     return true;
   }
-  mLinkSearched.insert(id);
   BE::IClipTrackItemRef clipItem(item);
   if (!clipItem || !clipItem->IsLinked()) return false;
   const uint32_t linkGroup = item->GetLinkGroup();
@@ -259,24 +258,35 @@ bool ProjectImportSession::FindLinkedItem(const BE::ISequenceRef& sequence, cons
     }
   }
   if (count != 1) return false;
-  const qelmediatypes::FrameRate rate = SequenceFrameRate(sequence);
-  const KVGP_Time s1 = ToHostTime(rate, item->GetStart());
-  const KVGP_Time s2 = ToHostTime(rate, member->GetStart());
-  const KVGP_Time e1 = ToHostTime(rate, item->GetEnd());
-  const KVGP_Time e2 = ToHostTime(rate, member->GetEnd());
-  if (s1.value != s2.value || s1.scale != s2.scale || e1.value != e2.value) return false;
-  mLinkedItems[id] = member;
+  // Equal times in ticks are equal host times; others are compared as the
+  // host times the layers would get.
+  const int64_t start = item->GetStart(), memberStart = member->GetStart();
+  const int64_t end = item->GetEnd(), memberEnd = member->GetEnd();
+  if (start != memberStart || end != memberEnd) {
+    const qelmediatypes::FrameRate rate = SequenceFrameRate(sequence);
+    const KVGP_Time s1 = ToHostTime(rate, start);
+    const KVGP_Time s2 = ToHostTime(rate, memberStart);
+    if (s1.value != s2.value || s1.scale != s2.scale || ToHostTime(rate, end).value != ToHostTime(rate, memberEnd).value)
+      return false;
+  }
+  entry->second = member;
+  // The member's own search would find this item: the group holds the two,
+  // and the member is a linked clip of the group too.
+  const BE::ITrackItemRef& partner = VRT::ObjectIdentity(group[0]) == VRT::ObjectIdentity(member) ? group[1] : group[0];
+  BE::IClipTrackItemRef memberClip(member);
+  if (VRT::ObjectIdentity(partner) == VRT::ObjectIdentity(item) && memberClip && memberClip->IsLinked())
+    mLinkedItems.try_emplace(VRT::ObjectIdentity(member), item);
   linked = member;
   return true;
 }
 
-std::map<uint32_t, std::vector<BE::ITrackItemRef>>& ProjectImportSession::LinkGroupIndex(const BE::ISequenceRef& sequence) {
+std::unordered_map<uint32_t, std::vector<BE::ITrackItemRef>>& ProjectImportSession::LinkGroupIndex(
+    const BE::ISequenceRef& sequence) {
   // The members of every link group of the sequence, gathered in one walk of
   // its tracks: asking the sequence item by item would walk them all each time.
-  const void* id = VRT::ObjectIdentity(sequence);
-  auto found = mLinkGroups.find(id);
-  if (found != mLinkGroups.end()) return found->second;
-  std::map<uint32_t, std::vector<BE::ITrackItemRef>>& index = mLinkGroups[id];
+  const auto [found, first] = mLinkGroups.try_emplace(VRT::ObjectIdentity(sequence));
+  std::unordered_map<uint32_t, std::vector<BE::ITrackItemRef>>& index = found->second;
+  if (!first) return index;
   for (const qelcore::Guid& mediaType : {BE::kMediaType_Video, BE::kMediaType_Audio}) {
     BE::ITrackGroupRef group = sequence->GetTrackGroup(mediaType);
     if (!group) continue;
