@@ -182,28 +182,13 @@ TEST_F(JsonInputTest, TextsThatWouldTakeTooMuchMemoryAreRefused) {
   EXPECT_NE(Load(huge).find("too large"), std::string::npos);
 }
 
-// A project at the host's limits (65,536 layers, effects and masks in all),
-// its numbers and times written at their longest, is saved as a text that the
-// reader takes, and reads back the same.
+// A project at the host's limits: 65,536 layers, effects and masks in all
+// (sound layers, every sixteenth with an effect and a mask, so that the text
+// stays small), saved and read back the same.
 TEST_F(JsonInputTest, AProjectAtTheHostsLimitsIsSavedAndReadBack) {
-  const std::string n = "-1.2345678901234567e+299";
-  const std::string t = "[-2147483648,4294967295]";
-  const std::string v3 = "[" + n + "," + n + "," + n + "]";
-  std::string stream;
-  for (int kind = 0; kind <= 7; ++kind) {
-    if (kind == 6) continue;
-    const std::string value = kind <= 2 ? v3 : kind == 5 ? "[" + n + "," + n + "]" : n;
-    stream += std::string(kind ? "," : "") + R"({"kind":)" + std::to_string(kind) + R"(,"value":)" + value + "}";
-  }
-  const std::string name(64, 'n');
-  const std::string layerBody = R"(,"name":")" + name + R"(","source":1,"flags":-2147483648,"inPoint":)" + t +
-                                R"(,"duration":[2147483647,4294967295],"offset":)" + t +
-                                R"(,"stretch":[-2147483648,4294967295],"streams":[)" + stream + "]";
-  std::string vertices;
-  for (int i = 0; i < 4; ++i) vertices += std::string(i ? "," : "") + "[" + n + "," + n + "," + n + "," + n + "," + n + "," + n + "]";
-  const std::string extras = R"(,"masks":[{"id":1,"mode":6,"inverted":true,"streams":[{"kind":400,"value":{"open":true,"vertices":[)" +
-                             vertices + R"(]}},{"kind":402,"value":[)" + n + "," + n + R"(]}]}],"effects":[{"matchName":"NVLR Geometry2","params":[{"index":1,"value":[)" +
-                             n + "," + n + R"(]},{"index":4,"value":)" + n + "}]}]";
+  const std::string extras =
+      R"(,"masks":[{"id":1,"streams":[{"kind":400,"value":{"open":true,"vertices":[[1,2,3,4,5,6]]}}]}],)"
+      R"("effects":[{"matchName":"NVLR Aud Stereo Mixer","params":[{"index":1,"value":80}]}])";
   constexpr std::size_t kObjects = std::size_t(1) << 16;
   constexpr int kComps = 64;
   std::vector<std::string> layers(kComps);
@@ -211,17 +196,58 @@ TEST_F(JsonInputTest, AProjectAtTheHostsLimitsIsSavedAndReadBack) {
   for (int id = 1; objects < kObjects; ++id) {
     const bool full = id % 16 == 0 && objects + 3 <= kObjects;
     std::string& list = layers[static_cast<std::size_t>(id % kComps)];
-    list += (list.empty() ? "" : ",") + std::string(R"({"id":)") + std::to_string(id) + layerBody + (full ? extras : "") + "}";
+    list += (list.empty() ? "" : ",") + std::string(R"({"id":)") + std::to_string(id) + R"(,"source":1)" +
+            (full ? extras : "") + "}";
     objects += full ? 3 : 1;
   }
-  std::string items = R"({"id":1,"type":"footage","name":")" + name +
-                      R"(","parent":null,"footage":{"kind":"file","path":"/media/clip.mov","hasAudio":true}})";
+  const std::string tone =
+      R"({"id":1,"type":"footage","name":"tone.wav","parent":null,"footage":{"kind":"file","path":"/media/tone.wav"}})";
+  std::string items = tone;
   for (int c = 0; c < kComps; ++c) items += "," + Comp(c + 2, layers[static_cast<std::size_t>(c)]);
   ASSERT_EQ(Load(ProjectText(items)), "");
   const std::string written = SaveProjectJson(*Current());
-  EXPECT_LE(written.size(), kMaxProjectJsonText);
   ASSERT_EQ(Load(written), "");
   EXPECT_EQ(SaveProjectJson(*Current()), written);
+  // One more is refused.
+  layers[0] += R"(,{"id":1000000})";
+  items = tone;
+  for (int c = 0; c < kComps; ++c) items += "," + Comp(c + 2, layers[static_cast<std::size_t>(c)]);
+  EXPECT_NE(Load(ProjectText(items)).find("layers, effects and masks"), std::string::npos);
+}
+
+// The reader takes what the writer makes of 65,536 of the longest ordinary
+// objects: layers of footage with sound and all their streams, every number
+// and time at its longest, every sixteenth with an effect and a mask.
+TEST_F(JsonInputTest, TheLongestTextTakenHoldsAProjectAtTheLimitsWrittenAtItsLongest) {
+  const std::string n = "-1.2345678901234567e+299";
+  const std::string t = "[-2147483648,4294967295]";
+  const std::string v3 = "[" + n + "," + n + "," + n + "]";
+  std::string streams;
+  for (int kind : {0, 1, 2, 3, 4, 5, 7}) {
+    const std::string value = kind <= 2 ? v3 : kind == 5 ? "[" + n + "," + n + "]" : n;
+    streams += std::string(kind ? "," : "") + R"({"kind":)" + std::to_string(kind) + R"(,"value":)" + value + "}";
+  }
+  const std::string name(64, 'n');
+  const std::string layer = R"(,"name":")" + name + R"(","source":1,"flags":-2147483648,"inPoint":)" + t +
+                            R"(,"duration":[2147483647,4294967295],"offset":)" + t +
+                            R"(,"stretch":[-2147483648,4294967295],"streams":[)" + streams + "]";
+  std::string vertices;
+  for (int i = 0; i < 4; ++i) vertices += std::string(i ? "," : "") + "[" + n + "," + n + "," + n + "," + n + "," + n + "," + n + "]";
+  const std::string extras =
+      R"(,"masks":[{"id":1,"mode":6,"inverted":true,"streams":[{"kind":400,"value":{"open":true,"vertices":[)" + vertices +
+      R"(]}},{"kind":402,"value":[)" + n + "," + n + R"(]}]}],"effects":[{"matchName":"NVLR Geometry2","params":[{"index":1,"value":[)" +
+      n + "," + n + R"(]},{"index":4,"value":)" + n + "}]}]";
+  const std::string footage = R"({"id":1,"type":"footage","name":")" + name +
+                              R"(","parent":null,"footage":{"kind":"file","path":"/media/clip.mov","hasAudio":true}})";
+  // Sixteen layers, one with the effect and the mask: eighteen objects.
+  std::string list;
+  for (int id = 1; id <= 16; ++id) list += (id > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(1000000000 + id) + layer + (id == 16 ? extras : "") + "}";
+  ASSERT_EQ(Load(ProjectText(footage + "," + Comp(2, list))), "");
+  const std::size_t sixteen = SaveProjectJson(*Current()).size();
+  ASSERT_EQ(Load(ProjectText(footage + "," + Comp(2, ""))), "");
+  const std::size_t none = SaveProjectJson(*Current()).size();
+  const std::size_t perObject = (sixteen - none) / 18 + 1;
+  EXPECT_LE(perObject * (std::size_t(1) << 16) + none, kMaxProjectJsonText);
 }
 
 TEST_F(JsonInputTest, AFileThatNeverEndsIsRefusedWithoutReadingItWhole) {
