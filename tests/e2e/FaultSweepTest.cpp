@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -29,12 +30,24 @@ using sweep::CommandOutcome;
 using sweep::Road;
 using sweep::RunRecord;
 
+// The table is built when the tests are registered, before the test
+// environment may have named the source folder: the build's own is the fallback.
 std::string SourceDir() {
   const char* source = std::getenv("TANDREL_SOURCE");
-  return source ? source : ".";
+  return source ? source : TANDREL_SWEEP_SOURCE;
 }
 
-const std::vector<std::string> kExamples = {"two-clips", "audio-video", "markers", "nested-sequences"};
+// Every example project, by name.
+const std::vector<std::string>& Examples() {
+  static const std::vector<std::string> examples = [] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(SourceDir() + "/examples"))
+      if (entry.path().extension() == ".tdproj") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }();
+  return examples;
+}
 
 // Where the export of an example goes: a folder of its own for the test.
 fs::path ExportTarget(const std::string& example) {
@@ -251,8 +264,8 @@ Road ExportRoad(const std::string& example) {
 
 std::vector<Road> Roads() {
   std::vector<Road> roads;
-  for (const std::string& example : kExamples) roads.push_back(ImportRoad(example, true));
-  for (const std::string& example : kExamples) roads.push_back(ExportRoad(example));
+  for (const std::string& example : Examples()) roads.push_back(ImportRoad(example, true));
+  for (const std::string& example : Examples()) roads.push_back(ExportRoad(example));
   return roads;
 }
 
@@ -263,7 +276,7 @@ TEST_P(FaultSweep, EveryFailureEndsWithOneReportAndNothingHeld) {
   const auto road = std::find_if(roads.begin(), roads.end(), [](const Road& r) { return r.name == GetParam(); });
   ASSERT_NE(road, roads.end());
   const sweep::SweepSummary summary = sweep::Sweep(*road, sweep::StrideFromEnvironment());
-  for (const std::string& example : kExamples) fs::remove_all(ExportTarget(example).parent_path());
+  for (const std::string& example : Examples()) fs::remove_all(ExportTarget(example).parent_path());
   std::cout << summary.Line() << std::endl;
   for (const auto& [what, failures] : summary.failures)
     ADD_FAILURE() << road->name << ": " << failures.runs << " failing run(s) with " << what << ", the first: "
