@@ -9,6 +9,7 @@
 #include "host/KvComp.h"
 #include "host/KvItem.h"
 #include "host/KvLayer.h"
+#include "host/KvMemHandle.h"
 #include "host/KvProject.h"
 #include "host/TimeConversion.h"
 #include "kvinternal/U_Strings.h"
@@ -17,29 +18,16 @@
 namespace Tandrel::HostReads {
 namespace {
 
-// Takes a memory handle holding UTF-16 text, copies the text and frees the handle.
-std::u16string TakeUTF16(const SuiteRegistry& r, KVGP_MemHandle handle) {
-  if (!handle) return std::u16string();
-  const KVGP_MemorySuite1* memory = r.MemorySuite();
-  struct Free {
-    const KVGP_MemorySuite1* m;
-    KVGP_MemHandle h;
-    ~Free() { m->FreeMemHandle(h); }
-  } free{memory, handle};
-  uint64_t size = 0;
-  Check(memory->GetMemHandleSize(handle, &size));
-  void* p = nullptr;
-  Check(memory->LockMemHandle(handle, &p));
-  std::u16string text;
-  if (p) {
-    const auto* chars = static_cast<const char16_t*>(p);
-    const std::size_t n = static_cast<std::size_t>(size / sizeof(char16_t));
-    std::size_t len = 0;
-    while (len < n && chars[len] != 0) ++len;
-    text.assign(chars, len);
-  }
-  memory->UnlockMemHandle(handle);
-  return text;
+// Owns a memory handle the host handed out, so that it is freed on every
+// path, also when reading another handle throws first.
+KvMemHandle Own(const SuiteRegistry& r, KVGP_MemHandle handle) { return KvMemHandle(handle, r.MemorySuiteHolderRef()); }
+
+// The text of a memory handle that a host call answered together with err;
+// the handle is freed whatever happens.
+std::u16string TakeText(const SuiteRegistry& r, KVGP_Err err, KVGP_MemHandle handle) {
+  const KvMemHandle owned = Own(r, handle);
+  Check(err);
+  return owned.ToUTF16();
 }
 
 int64_t Ticks(KVGP_Time t, qelmediatypes::FrameRate frame) { return HostTimeToTicks(frame, t).GetTicks(); }
@@ -65,8 +53,8 @@ KVGP_ProjectH Project(const SuiteRegistry& r) {
 std::u16string ProjectFileName(const SuiteRegistry& r) {
   const KVGP_ProjectH project = Project(r);
   KVGP_MemHandle pathH = nullptr;
-  Check(r.ProjSuite()->GetProjectPath(r.PluginID(), project, &pathH));
-  const std::u16string name = qelcore::FileUtils::GetPathFileName(TakeUTF16(r, pathH));
+  const KVGP_Err err = r.ProjSuite()->GetProjectPath(r.PluginID(), project, &pathH);
+  const std::u16string name = qelcore::FileUtils::GetPathFileName(TakeText(r, err, pathH));
   if (!name.empty()) return name;
   char buffer[256] = {};
   Check(r.ProjSuite()->GetProjectName(project, buffer, sizeof buffer));
@@ -106,8 +94,8 @@ int32_t ItemID(const SuiteRegistry& r, KVGP_ItemH item) {
 
 std::u16string ItemName(const SuiteRegistry& r, KVGP_ItemH item) {
   KVGP_MemHandle nameH = nullptr;
-  Check(r.ItemSuite()->GetItemName(r.PluginID(), item, &nameH));
-  return TakeUTF16(r, nameH);
+  const KVGP_Err err = r.ItemSuite()->GetItemName(r.PluginID(), item, &nameH);
+  return TakeText(r, err, nameH);
 }
 
 int32_t ItemFlags(const SuiteRegistry& r, KVGP_ItemH item) {
@@ -190,8 +178,8 @@ qelmediatypes::FrameRate ItemFrameDuration(const SuiteRegistry&, KVGP_ItemH item
 std::u16string FootagePath(const SuiteRegistry& r, KVGP_FootageH footage) {
   if (!footage) return std::u16string();
   KVGP_MemHandle pathH = nullptr;
-  Check(r.FootageSuite()->GetFootagePath(r.PluginID(), footage, 0, 0, &pathH));
-  return TakeUTF16(r, pathH);
+  const KVGP_Err err = r.FootageSuite()->GetFootagePath(r.PluginID(), footage, 0, 0, &pathH);
+  return TakeText(r, err, pathH);
 }
 
 KVGP_FourCC FootageSignature(const SuiteRegistry& r, KVGP_FootageH footage) {
@@ -341,8 +329,8 @@ MarkerKeyframe ReadMarkerKeyframe(const SuiteRegistry& r, KVGP_StreamH stream, i
   Check(markers->GetMarkerDuration(marker, &m.duration));
   const auto text = [&](int32_t kind) {
     KVGP_MemHandle h = nullptr;
-    Check(markers->GetMarkerString(r.PluginID(), marker, kind, &h));
-    return TakeUTF16(r, h);
+    const KVGP_Err err = markers->GetMarkerString(r.PluginID(), marker, kind, &h);
+    return TakeText(r, err, h);
   };
   m.comment = text(KVGP_MarkerString_COMMENT);
   m.chapter = text(KVGP_MarkerString_CHAPTER);
@@ -353,9 +341,11 @@ MarkerKeyframe ReadMarkerKeyframe(const SuiteRegistry& r, KVGP_StreamH stream, i
   Check(markers->CountCuePointParams(marker, &params));
   for (int32_t i = 0; i < params; ++i) {
     KVGP_MemHandle keyH = nullptr, valueH = nullptr;
-    Check(markers->GetIndCuePointParam(r.PluginID(), marker, i, &keyH, &valueH));
-    std::u16string key = TakeUTF16(r, keyH);
-    m.cueParams.emplace_back(std::move(key), TakeUTF16(r, valueH));
+    const KVGP_Err err = markers->GetIndCuePointParam(r.PluginID(), marker, i, &keyH, &valueH);
+    const KvMemHandle key = Own(r, keyH), value = Own(r, valueH);
+    Check(err);
+    std::u16string keyText = key.ToUTF16();
+    m.cueParams.emplace_back(std::move(keyText), value.ToUTF16());
   }
   return out;
 }

@@ -47,8 +47,11 @@ void ProjectExporter::ExportMarkers(KVGP_StreamH stream, const VRT::InterfaceRef
   if (mAudioPreview) return;
   const BE::IMarkerCollectionRef collection = owner->GetMarkers();
   if (!collection) return;
-  if (!stream || !mSuites->MarkerSuite()) return;
+  if (!stream) return;
   const int32_t count = HostReads::NumKeyframes(*mSuites, stream);
+  // Markers that cannot be read without the host's marker suite are an error,
+  // not markers left out in silence.
+  if (count > 0 && !mSuites->MarkerSuite()) throw kErrorMissingSuite;
   for (int32_t i = 0; i < count; ++i) {
     const HostReads::MarkerKeyframe keyframe = HostReads::ReadMarkerKeyframe(
         *mSuites, stream, i, sequenceMarkers ? KVGP_TimeMode_COMP : KVGP_TimeMode_LAYER, frameDuration);

@@ -33,8 +33,9 @@ void ProjectImportSession::ImportSequenceMarkers(KVGP_CompH comp, const BE::ISeq
   if (!owner) return;
   BE::IMarkerCollectionRef markers = owner->GetMarkers();
   if (!markers || markers->GetMarkerCount() == 0) return;
-  // Without the host's marker suite markers cannot be made: they are left out.
-  if (!mRegistry->MarkerSuite()) return;
+  // Without the host's marker suite the markers cannot be made: that is an
+  // error, not markers left out in silence.
+  if (!mRegistry->MarkerSuite()) throw kErrorMissingSuite;
   const KvStream stream = KvComp(comp).NewMarkerStream();
   ImportMarkerList(stream, sequence, markers, nullptr, nullptr);
 }

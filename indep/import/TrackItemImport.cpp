@@ -91,8 +91,9 @@ KVGP_LayerH ProjectImportSession::ImportTrackItem(KVGP_CompH comp, const BE::ISe
   VRT::InterfaceRef<BE::IMarkerOwner> markerOwner(clip);
   if (!markerOwner) throw VRT::NullInterfaceException();
   BE::IMarkerCollectionRef markers = markerOwner->GetMarkers();
-  // Without the host's marker suite markers cannot be made: they are left out.
-  if (markers && markers->GetMarkerCount() > 0 && mRegistry->MarkerSuite()) {
+  if (markers && markers->GetMarkerCount() > 0) {
+    // Without the host's marker suite the markers cannot be made: an error.
+    if (!mRegistry->MarkerSuite()) throw kErrorMissingSuite;
     const KvStream stream = KvLayer(layer, SequenceFrameRate(sequence)).GetStream(KVGP_LayerStream_MARKER);
     ImportMarkerList(stream, sequence, markers, item, clip);
   }

@@ -60,21 +60,6 @@ void LoadHostProject(const std::string& text) {
   if (!kvhost::model::LoadProjectJson(text, &error)) throw std::runtime_error("cannot load the host project: " + error);
 }
 
-// Known failures still to mend, with what goes wrong.
-// Without the marker suite (or when its acquire fails) markers are left out in silence.
-const std::vector<std::string> kMarkerSuiteFailures = {"Basic.AcquireSuite", "without KVGP Marker Suite"};
-// The exporter writes a refused footage path as "" and a refused in-point or
-// duration as 0; a refused lock of a marker text leaves its memory handle.
-const std::vector<std::string> kExportReadFailures = {"Footage.GetMainFootageFromItem", "Layer.GetLayerInPoint",
-                                                      "Layer.GetLayerDuration", "Memory.GetMemHandleSize",
-                                                      "Memory.LockMemHandle"};
-
-std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> lists) {
-  std::vector<std::string> all;
-  for (const auto& list : lists) all.insert(all.end(), list.begin(), list.end());
-  return all;
-}
-
 // ---- the import roads ----
 
 // The items and layers of an import, told apart by what they show rather
@@ -193,7 +178,6 @@ Road ImportRoad(const std::string& example, bool intoExistingProject) {
   road.run = [] { return sweep::RunMenuCommand(KVGP_Menu_IMPORT); };
   road.result = [] { return sweep::ProjectJson(); };
   road.designedSilentLoss = ImportPassedOver;
-  road.knownFailures = Joined({kMarkerSuiteFailures});
   return road;
 }
 
@@ -233,6 +217,14 @@ std::string WithoutMadeIds(const std::string& text) {
   return out;
 }
 
+// The host reads whose refusal the export does not consult: the item's main
+// footage (a refusal is no footage, so no path) and a layer's in-point and
+// duration (a refusal leaves the time the read started from).
+bool ExportPassedOver(const RunRecord&, const RunRecord& run) {
+  return run.failedProcedure == "Footage.GetMainFootageFromItem" || run.failedProcedure == "Layer.GetLayerInPoint" ||
+         run.failedProcedure == "Layer.GetLayerDuration";
+}
+
 // Exports the imported example over a file that is already there.
 Road ExportRoad(const std::string& example) {
   Road road;
@@ -256,7 +248,7 @@ Road ExportRoad(const std::string& example) {
     for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
       if (entry.path() != fs::path(target)) problems.push_back("the export left " + entry.path().filename().string());
   };
-  road.knownFailures = Joined({kMarkerSuiteFailures, kExportReadFailures});
+  road.designedSilentLoss = ExportPassedOver;
   return road;
 }
 

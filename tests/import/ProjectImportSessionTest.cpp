@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ImportFixture.h"
+#include "host/HostErrorCode.h"
 #include "import/ProjectImportSession.h"
 #include "kvhost/Model.h"
 #include "kvhost/ProjectJson.h"
@@ -74,12 +75,20 @@ TEST_F(ProjectImportSessionTest, WithoutTheFamilyUISuiteTheImportTakesTheRoadWit
   EXPECT_NE(Outline().find("composition \"Inner\""), std::string::npos);
 }
 
-TEST_F(ProjectImportSessionTest, WithoutTheMarkerSuiteMarkersAreLeftOutAndTheImportGoesOn) {
+// Markers that cannot be made without the host's marker suite end the
+// import with the missing-suite error instead of being left out unseen;
+// what was built before them stays.
+TEST_F(ProjectImportSessionTest, WithoutTheMarkerSuiteMarkersToMakeEndTheImportWithAnError) {
   RestartWithout("KVGP Marker Suite");
-  ASSERT_NO_THROW(Import());
+  HostErrorCode thrown = 0;
+  try {
+    Import();
+  } catch (HostErrorCode code) {
+    thrown = code;
+  }
+  EXPECT_EQ(thrown, kErrorMissingSuite);
   const std::string outline = Outline();
-  EXPECT_NE(outline.find("composition \"Edit\" (id 9): 1920x1080, 25 fps, 10.000 s, 7 layers\n"), std::string::npos)
-      << outline;
+  EXPECT_NE(outline.find("composition \"Edit\" (id 9): 1920x1080, 25 fps"), std::string::npos) << outline;
   EXPECT_EQ(outline.find("Marker"), std::string::npos) << outline;
 }
 
