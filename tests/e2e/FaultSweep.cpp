@@ -279,7 +279,7 @@ std::vector<std::string> Judge(const Road& road, const RunRecord& clean, const R
 std::string SweepSummary::Line() const {
   std::ostringstream line;
   line << "fault sweep: " << road << ": " << cleanCalls << " host calls, " << failurePoints << " failure points";
-  if (stride > 1) line << " (every " << stride << "th call)";
+  if (stride > 1) line << " (one call in " << stride << ")";
   line << ", " << passed << " passed";
   if (knownFailures) line << ", " << knownFailures << " known failures";
   if (failurePoints > passed + knownFailures) line << ", " << failurePoints - passed - knownFailures << " FAILED";
