@@ -1,0 +1,112 @@
+// kvhost preview end to end: the built program and module play the audio of
+// a host project's items and layers, print the levels and write what they
+// played; the sound files are made by the test.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "RunProgram.h"
+#include "playback/SoundFiles.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr double kPi = 3.14159265358979323846;
+
+class PreviewEndToEnd : public testing::Test {
+protected:
+  ScratchFolder folder{"kvhost-preview"};
+  int projects = 0;
+
+  std::string Path(const std::string& name) const { return (folder.Path() / name).string(); }
+  // A stereo file of `frames` frames: a falling left tone and a steady right one.
+  std::string Tone(const std::string& name, long frames) const {
+    EXPECT_TRUE(soundfiles::WriteWav(Path(name), kRate, 2, frames, [](long i, int c) {
+      const double t = static_cast<double>(i) / kRate;
+      return c == 0 ? (0.9 - 0.8 * t) * std::sin(2 * kPi * 330 * t) : 0.2 * std::sin(2 * kPi * 550 * t);
+    }));
+    return Path(name);
+  }
+  // A host project: footage item 1 of the file (hasAudio as given), composition 2 with it as its one layer.
+  std::string Project(const std::string& file, bool hasAudio = true) {
+    const std::string path = Path("host-" + std::to_string(++projects) + ".json");
+    std::ofstream out(path);
+    out << R"({"format": "kvhost project", "version": 1, "name": "Preview",
+      "soundFormat": {"sampleRate": 48000.0, "encoding": 1, "bytesPerSample": 2, "channels": 2, "reserved": 0},
+      "items": [
+        {"id": 1, "type": "footage", "name": "tone.wav", "parent": null,
+         "footage": {"kind": "file", "path": ")"
+        << file << R"(", "duration": [1, 1], "hasAudio": )" << (hasAudio ? "true" : "false") << R"(}},
+        {"id": 2, "type": "composition", "name": "Edit", "parent": null, "width": 640, "height": 480,
+         "duration": [1, 1], "frameRate": 25, "layers": [{"id": 5, "source": 1, "flags": 2, "duration": [1, 1]}]}]})";
+    return path;
+  }
+  static int CountLevelLines(const std::string& output) {
+    std::istringstream lines(output);
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) {
+      double time = 0, level = 0;
+      if (std::sscanf(line.c_str(), "%lf %lf", &time, &level) == 2) ++n;
+    }
+    return n;
+  }
+};
+
+TEST_F(PreviewEndToEnd, AWholeFilePreviewWritesTheFileSamples) {
+  const std::string tone = Tone("tone.wav", kRate);
+  const ProgramRun run = RunKvhost("preview '" + Project(tone) + "' 1 --wav '" + Path("out.wav") + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(CountLevelLines(run.output), 10) << run.output;
+  EXPECT_NE(run.output.find("wrote " + Path("out.wav")), std::string::npos);
+  const soundfiles::Sound played = soundfiles::Read(Path("out.wav"));
+  EXPECT_EQ(played.rate, kRate);
+  EXPECT_EQ(played.samples, soundfiles::Read(tone).samples);
+}
+
+// The layer of the composition and the composition itself play the same audio;
+// --from and --seconds choose the part.
+TEST_F(PreviewEndToEnd, ALayerPlaysFromWhereItIsAsked) {
+  const std::string tone = Tone("tone.wav", kRate);
+  const std::string project = Project(tone);
+  const ProgramRun run =
+      RunKvhost("preview '" + project + "' 2 --layer 0 --from 0.5 --seconds 0.25 --wav '" + Path("part.wav") + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(CountLevelLines(run.output), 3) << run.output;
+  const soundfiles::Sound file = soundfiles::Read(tone), played = soundfiles::Read(Path("part.wav"));
+  const std::vector<float> part(file.samples.begin() + kRate, file.samples.begin() + kRate + kRate / 2);
+  EXPECT_EQ(played.samples, part);
+}
+
+TEST_F(PreviewEndToEnd, WhatCannotBePlayedIsRefused) {
+  const std::string tone = Tone("tone.wav", kRate / 10);
+  const struct {
+    const char* what;
+    std::string arguments;
+    int exitCode;
+    const char* message;
+  } rows[] = {
+      {"no audio", "'" + Project(tone, false) + "' 1", 1, "the item has no audio the module can play"},
+      {"missing file", "'" + Project(Path("gone.wav")) + "' 1", 1, "the item has no audio the module can play"},
+      {"no such item", "'" + Project(tone) + "' 9", 1, "the host project has no item 9"},
+      {"no such layer", "'" + Project(tone) + "' 2 --layer 3", 1, "composition 2 has 1 layers, no layer 3"},
+      {"a layer of footage", "'" + Project(tone) + "' 1 --layer 0", 1, "item 1 is not a composition"},
+      {"negative start", "'" + Project(tone) + "' 1 --from -1", 2, "--from must be 0 to"},
+      {"not a number", "'" + Project(tone) + "' 1 --seconds soon", 2, "--seconds is not a number of seconds"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ProgramRun run = RunKvhost("preview " + row.arguments);
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
+    EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+    EXPECT_EQ(CountLevelLines(run.output), 0) << run.output;
+  }
+}
+
+TEST_F(PreviewEndToEnd, ARecordingThatCannotBeWrittenFails) {
+  const std::string tone = Tone("tone.wav", kRate / 10);
+  const ProgramRun run = RunKvhost("preview '" + Project(tone) + "' 1 --wav '" + Path("no/such/folder/out.wav") + "'");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("cannot write"), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// kvhost preview: load a host project from its JSON and play the audio of one
+// of its items (or of a layer of a composition) through the module's
+// playback suite, as the host does for an audio preview. The playback
+// engine's clock is driven here, so the preview takes no real time: every
+// tenth of a second of playing prints the meter's levels, and --wav writes
+// what was played to a sound file.
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+
+#include "Commands.h"
+#include "PB/Engine.h"
+#include "Plugin/PlaybackSuite.h"
+#include "Session.h"
+#include "kvhost/Host.h"
+#include "kvhost/Internal.h"
+#include "kvhost/ProjectJson.h"
+#include "kvhost/ProjectModel.h"
+
+namespace kvtool {
+namespace {
+
+constexpr double kStep = 0.1;            // seconds of playing per line
+constexpr double kLongestPreview = 1e6;  // seconds, so that host times in milliseconds fit
+
+struct PreviewOptions {
+  std::string hostProject;
+  int32_t itemID = 0;
+  int32_t layerIndex = -1;  // -1: the item itself
+  double from = 0.0;
+  double seconds = -1.0;  // -1: the item's duration
+  std::string wav;
+};
+
+KVGP_Time HostTime(double seconds) { return KVGP_Time{static_cast<int32_t>(std::llround(seconds * 1000.0)), 1000}; }
+
+double Seconds(const KVGP_Time& t) { return t.scale ? static_cast<double>(t.value) / t.scale : 0.0; }
+
+// The handle the preview is made from, and how long the item lasts; an explanation when there is none.
+std::string FindTarget(const PreviewOptions& o, KVGP_ItemH* item, KVGP_LayerH* layer, double* duration) {
+  const kvhost::model::Project* project = kvhost::model::Current();
+  const kvhost::model::Item* found = project ? project->FindItem(o.itemID) : nullptr;
+  if (!found || o.itemID == kvhost::model::Project::kRootID) return "the host project has no item " + std::to_string(o.itemID);
+  if (found->comp) {
+    *duration = Seconds(found->comp->duration);
+  } else if (found->main) {
+    *duration = Seconds(found->main->duration);
+  } else {
+    return "item " + std::to_string(o.itemID) + " is a folder, which has no audio";
+  }
+  if (o.layerIndex < 0) {
+    *item = kvhost::model::ItemHandle(o.itemID);
+    return std::string();
+  }
+  if (!found->comp) return "item " + std::to_string(o.itemID) + " is not a composition, so it has no layer";
+  const std::vector<int32_t>& layers = found->comp->layers;
+  if (static_cast<std::size_t>(o.layerIndex) >= layers.size())
+    return "composition " + std::to_string(o.itemID) + " has " + std::to_string(layers.size()) + " layers, no layer " +
+           std::to_string(o.layerIndex);
+  *layer = kvhost::model::LayerHandle(layers[layers.size() - 1 - static_cast<std::size_t>(o.layerIndex)]);
+  return std::string();
+}
+
+void PrintLevels(std::ostream& out, double time, const double (&levels)[2][3]) {
+  out << std::fixed << std::setprecision(1) << std::setw(6) << time << std::setw(8) << levels[0][0];
+  for (int c = 0; c < 2; ++c) out << std::setw(8) << levels[c][1] << std::setw(8) << levels[c][2];
+  out << "\n";
+}
+
+// Plays the preview to its end on the driven clock, a line per step.
+void Play(Session& session, const CorvixPlaybackSuite2& suite, TandrelPlaybackH handle, const PreviewOptions& o,
+          double seconds) {
+  if (KVGP_Err err = suite.PreparePlayback(handle)) return session.Fail("preparing the preview answered " + std::to_string(err));
+  if (KVGP_Err err = suite.SetPlaybackTime(handle, HostTime(o.from)))
+    return session.Fail("setting the preview's start answered " + std::to_string(err));
+  if (KVGP_Err err = suite.StartPlayback(handle, HostTime(seconds)))
+    return session.Fail("starting the preview answered " + std::to_string(err));
+  session.Out() << "  time   level  L peak   L rms  R peak   R rms   (dB)\n";
+  const long steps = std::lround(std::ceil(seconds / kStep)) + 1;
+  for (long k = 1; k <= steps && PB::Engine::PlayingPlayers() > 0; ++k) {
+    PB::Engine::Advance(kStep);
+    double levels[2][3] = {};
+    for (int32_t c = 0; c < 2; ++c)
+      if (KVGP_Err err = suite.GetPlaybackLevels(handle, c, &levels[c][0], &levels[c][1], &levels[c][2]))
+        return session.Fail("reading the preview's levels answered " + std::to_string(err));
+    PrintLevels(session.Out(), o.from + static_cast<double>(k) * kStep, levels);
+  }
+}
+
+int RunPreview(const GlobalOptions& options, const PreviewOptions& o) {
+  KVGP_ItemH item = nullptr;
+  KVGP_LayerH layer = nullptr;
+  double duration = 0.0;
+  SessionSteps steps;
+  steps.prepare = [&](Session& session) {
+    std::string error = InputFileProblem(o.hostProject);
+    if (!error.empty() || !kvhost::model::LoadProjectFile(o.hostProject, &error)) {
+      session.Fail("cannot read the host project " + o.hostProject + ": " + error);
+      return false;
+    }
+    error = FindTarget(o, &item, &layer, &duration);
+    if (!error.empty()) {
+      session.Fail(error);
+      return false;
+    }
+    PB::Engine::Reset();
+    PB::Engine::SetDrivenClock(true);
+    return true;
+  };
+  steps.run = [&](Session& session) {
+    const CorvixPlaybackSuite2* suite = nullptr;
+    const KVGP_BasicSuite* basic = kvhost::Host::Get().GetBasicSuite();
+    if (basic->AcquireSuite(kCorvixPlaybackSuite, kCorvixPlaybackSuiteVersion2, reinterpret_cast<const void**>(&suite)) != 0 ||
+        !suite) {
+      session.Fail("the module added no \"" + std::string(kCorvixPlaybackSuite) + "\" version 2");
+      return;
+    }
+    if (!o.wav.empty()) PB::Engine::StartRecording(o.wav);
+    TandrelPlaybackH handle = nullptr;
+    const KVGP_Err made = layer ? suite->NewPlaybackAt(layer, &handle) : suite->NewPlayback(item, &handle);
+    if (made == -1 && !handle) {
+      session.Fail(layer ? "the layer has no audio the module can play" : "the item has no audio the module can play");
+    } else if (made != 0 || !handle) {
+      session.Fail("making the preview answered " + std::to_string(made));
+    } else {
+      Play(session, *suite, handle, o, o.seconds >= 0 ? o.seconds : duration);
+    }
+    if (handle) {
+      if (KVGP_Err err = suite->DisposePlayback(handle)) session.Fail("disposing the preview answered " + std::to_string(err));
+    }
+    basic->ReleaseSuite(kCorvixPlaybackSuite, kCorvixPlaybackSuiteVersion2);
+    for (const std::string& entry : kvhost::internal::LogEntries()) session.Transcript() << "host log: " << entry << "\n";
+    if (!o.wav.empty()) {
+      // A preview that failed already says why; its recording adds nothing.
+      std::string error;
+      const bool written = PB::Engine::StopRecording(&error);
+      if (session.Failed()) {
+      } else if (!written) {
+        session.Fail("cannot write " + o.wav + ": " + error);
+      } else {
+        session.Out() << "wrote " << o.wav << "\n";
+      }
+    }
+    PB::Engine::Reset();
+  };
+  return RunSession(options, steps);
+}
+
+CLI::Validator Seconds(const char* what) {
+  return CLI::Validator(
+      [what](std::string& text) {
+        double value = 0.0;
+        try {
+          std::size_t used = 0;
+          value = std::stod(text, &used);
+          if (used != text.size()) throw std::invalid_argument(text);
+        } catch (const std::exception&) {
+          return std::string(what) + " is not a number of seconds: " + text;
+        }
+        if (!(value >= 0.0) || value > kLongestPreview)
+          return std::string(what) + " must be 0 to " + std::to_string(static_cast<long>(kLongestPreview)) + " seconds";
+        return std::string();
+      },
+      "SECONDS");
+}
+
+const CommandRegistration kPreview("preview", [](CLI::App& app, GlobalOptions& options, int& exitCode) {
+  auto o = std::make_shared<PreviewOptions>();
+  CLI::App* sub = app.add_subcommand("preview", "play the audio of a host item or layer through the module's playback suite");
+  sub->add_option("host-project", o->hostProject, "the host project, as host-project JSON")->required();
+  sub->add_option("item-id", o->itemID, "the id of the item to play")->required()->check(CLI::Range(1, 1 << 22));
+  sub->add_option("--layer", o->layerIndex, "play the composition's layer of this index (0 the top one) instead")
+      ->check(CLI::Range(0, 1 << 20));
+  sub->add_option("--from", o->from, "where to start, in seconds (default 0)")->check(Seconds("--from"));
+  sub->add_option("--seconds", o->seconds, "how long to play (default the item's duration)")->check(Seconds("--seconds"));
+  sub->add_option("--wav", o->wav, "write what was played to this WAV file");
+  sub->callback([&options, &exitCode, o] { exitCode = RunPreview(options, *o); });
+});
+
+}  // namespace
+}  // namespace kvtool
