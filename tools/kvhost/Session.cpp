@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <iostream>
 
+#include "BE/Backend.h"
 #include "kvhost/Host.h"
 #include "kvhost/Memory.h"
 
@@ -106,6 +107,7 @@ bool Session::RunMenuCommand(KVGP_MenuID menu, const std::string& what) {
   const auto [result, handled] = host.RunCommand(command);
   mPanel.Finish();
   PrintReports();
+  PrintLoadDiagnostic();
   if (!handled) {
     Fail("the " + what + " command was not handled" +
          (result != 0 ? " (it answered " + std::to_string(result) + ")" : std::string()));
@@ -116,6 +118,19 @@ bool Session::RunMenuCommand(KVGP_MenuID menu, const std::string& what) {
     return false;
   }
   return true;
+}
+
+// The module shows its own text for a project or exchange text the project
+// library refused; the library's reason (what was wrong, where, what was
+// expected) goes below it.
+void Session::PrintLoadDiagnostic() {
+  if (mDiagnosticShown) return;
+  const std::string diagnostic = BE::LastLoadDiagnostic();
+  if (diagnostic.empty()) return;
+  mDiagnosticShown = true;
+  mPanel.Finish();
+  Transcript() << std::flush;
+  std::cerr << "kvhost: " << (mSteps.input.empty() ? std::string() : mSteps.input + ": ") << diagnostic << "\n";
 }
 
 // Brackets the module opens must be closed whatever happened.
@@ -208,6 +223,7 @@ int RunSession(const GlobalOptions& options, const SessionSteps& steps) {
       });
     session.Panel().Finish();
     session.PrintReports();
+    session.PrintLoadDiagnostic();
     session.CheckBrackets();
     session.Shutdown();
   }

@@ -30,6 +30,9 @@ struct SessionSteps {
   std::function<void(Session&)> run;
   /// In place of run when the entry point failed.
   std::function<void(Session&)> failedStart;
+  /// The file the command hands the module, named with the project library's
+  /// reason when the library refuses it.
+  std::string input;
   /// The texts the host shows and the shutdown report go to standard output,
   /// the shutdown report also when clean (a command that describes the
   /// module); otherwise they go to standard error, the report only when the
@@ -72,6 +75,10 @@ public:
 
   /// Prints the texts the module and the host showed since the last call.
   void PrintReports();
+  /// Prints why the project library refused the last project file or
+  /// exchange text the module gave it, once a session, below the module's
+  /// text (RunMenuCommand and the end of the run call it).
+  void PrintLoadDiagnostic();
 
 private:
   friend int RunSession(const GlobalOptions& options, const SessionSteps& steps);
@@ -90,6 +97,7 @@ private:
   bool mFailed = false;
   std::size_t mReportsShown = 0;
   std::size_t mHostReportsShown = 0;
+  bool mDiagnosticShown = false;
   InfoPanel mPanel;
 };
 

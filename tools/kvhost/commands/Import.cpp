@@ -86,6 +86,7 @@ int32_t AnswerOnTerminal(qelui::UI_Dialog& dialog) {
 
 int RunImport(const GlobalOptions& options, const ImportOptions& o) {
   SessionSteps steps;
+  steps.input = o.file;
   steps.prepare = [&o](Session& session) {
     if (o.project.empty()) {
       kvhost::model::OpenProject("Untitled Project");
