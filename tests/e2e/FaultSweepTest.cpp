@@ -13,6 +13,8 @@
 #include <regex>
 
 #include "FaultSweep.h"
+#include "PB/Engine.h"
+#include "Plugin/PlaybackSuite.h"
 #include "kvhost/Host.h"
 #include "kvhost/Model.h"
 #include "kvhost/ProjectJson.h"
@@ -252,12 +254,95 @@ Road ExportRoad(const std::string& example) {
   return road;
 }
 
+// ---- the audio preview road ----
+
+// A short stereo sound file, footage of a composition with it as one layer,
+// previewed from start to end on the playback engine's driven clock.
+Road PreviewRoad() {
+  Road road;
+  road.name = "preview composition";
+  const fs::path folder = fs::temp_directory_path() / ("fault-sweep-" + std::to_string(::getpid()) + "-preview");
+  const std::string sound = (folder / "tone.wav").string();
+  const std::string played = (folder / "played.wav").string();
+  road.setup = [folder, sound, played] {
+    fs::create_directories(folder);
+    // 0.2 s of 48 kHz 16-bit stereo: a RIFF header, then a ramp in both channels.
+    const uint32_t frames = 9600, bytes = frames * 4;
+    std::string wav = "RIFF" + std::string(4, '\0') + "WAVEfmt " + std::string("\x10\0\0\0\x01\0\x02\0", 8) +
+                      std::string("\x80\xbb\0\0\0\xee\x02\0\x04\0\x10\0", 12) + "data" + std::string(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+      wav[4 + i] = static_cast<char>(((36 + bytes) >> (8 * i)) & 0xff);
+      wav[40 + i] = static_cast<char>((bytes >> (8 * i)) & 0xff);
+    }
+    for (uint32_t f = 0; f < frames; ++f)
+      for (int c = 0; c < 2; ++c) {
+        const int16_t v = static_cast<int16_t>((f * 7 + c * 1000) % 20000 - 10000);
+        wav += static_cast<char>(v & 0xff);
+        wav += static_cast<char>((v >> 8) & 0xff);
+      }
+    sweep::WriteFileBytes(sound, wav);
+    fs::remove(played);
+    LoadHostProject(R"({"format": "kvhost project", "version": 1, "name": "Preview",
+      "soundFormat": {"sampleRate": 48000.0, "encoding": 1, "bytesPerSample": 2, "channels": 2, "reserved": 0},
+      "items": [{"id": 1, "type": "footage", "name": "tone.wav", "parent": null,
+                 "footage": {"kind": "file", "path": ")" + sound + R"(", "duration": [1, 5]}},
+                {"id": 2, "type": "composition", "name": "Edit", "parent": null, "width": 640, "height": 480,
+                 "duration": [1, 5], "frameRate": 25,
+                 "layers": [{"id": 5, "source": 1, "flags": 2, "duration": [1, 5]}]}]})");
+    PB::Engine::Reset();
+    PB::Engine::SetDrivenClock(true);
+    PB::Engine::StartRecording(played);
+  };
+  // The host calls the suite's procedures itself, in the order of a preview;
+  // the first that answers other than 0 ends it.
+  road.run = [] {
+    CommandOutcome outcome;
+    const auto* suite = static_cast<const CorvixPlaybackSuite2*>(
+        kvhost::Host::Get().FindSuiteTable(kCorvixPlaybackSuite, kCorvixPlaybackSuiteVersion2));
+    if (!suite) return outcome;
+    outcome.ran = outcome.handled = true;
+    TandrelPlaybackH handle = nullptr;
+    outcome.result = suite->NewPlayback(kvhost::model::ItemHandle(2), &handle);
+    // -1 without a handle is the suite's answer for an item with nothing to
+    // play: no error; the result (nothing played) tells it apart.
+    if (outcome.result == -1 && !handle) return outcome.result = 0, outcome;
+    if (outcome.result == 0) outcome.result = suite->PreparePlayback(handle);
+    if (outcome.result == 0) outcome.result = suite->SetPlaybackTime(handle, KVGP_Time{0, 1});
+    if (outcome.result == 0) outcome.result = suite->StartPlayback(handle, KVGP_Time{1, 5});
+    for (int step = 0; outcome.result == 0 && step < 3; ++step) {
+      PB::Engine::Advance(0.1);
+      double levels[3];
+      outcome.result = suite->GetPlaybackLevels(handle, 0, &levels[0], &levels[1], &levels[2]);
+    }
+    if (handle) {
+      const KVGP_Err disposed = suite->DisposePlayback(handle);
+      if (outcome.result == 0) outcome.result = disposed;
+    }
+    return outcome;
+  };
+  road.result = [played] {
+    std::string error;
+    const bool recorded = PB::Engine::StopRecording(&error);
+    PB::Engine::Reset();
+    return recorded ? sweep::ReadFileBytes(played) : "(nothing played: " + error + ")";
+  };
+  road.checks = [](const RunRecord&, const RunRecord& run, std::vector<std::string>& problems) {
+    if (run.projectAfter != run.projectBefore) problems.push_back("the preview changed the host project");
+    if (PB::Engine::LivePlayers() != 0) problems.push_back("a player outlived its preview");
+  };
+  // The exporter's reads that pass over a refusal leave the preview with
+  // less (or nothing) to play, as they leave an export with less.
+  road.designedSilentLoss = ExportPassedOver;
+  return road;
+}
+
 // ---- the table ----
 
 std::vector<Road> Roads() {
   std::vector<Road> roads;
   for (const std::string& example : Examples()) roads.push_back(ImportRoad(example, true));
   for (const std::string& example : Examples()) roads.push_back(ExportRoad(example));
+  roads.push_back(PreviewRoad());
   return roads;
 }
 

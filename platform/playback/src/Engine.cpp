@@ -179,6 +179,8 @@ void Record(const float* samples, int64_t frames, int32_t channels, int32_t samp
       s.error = std::string("cannot write ") + s.path + ": " + sf_strerror(nullptr);
       return;
     }
+    // No PEAK chunk: it carries the time of writing, and the same play should write the same file.
+    sf_command(s.file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     s.channels = channels;
     s.rate = sampleRate;
   }
