@@ -53,6 +53,21 @@ public:
   /// A layer source's dimensions, or its composition's when either is zero.
   void GetLayerSourceFrameSize(const HostReads::Layer& layer, uint32_t& width, uint32_t& height) const;
 
+  // ---- copies to exchange XML ----
+  /// Begins an items copy: an empty project "CopyPasteProject" with the default settings.
+  void CreateCopyPasteProject();
+  /// Copies one host item (and, for a composition, its layers and nested
+  /// compositions) into the bin of its folder when that folder was copied
+  /// before, else into the root bin.
+  void AddProjectItem(KVGP_ItemH parentFolder, KVGP_ItemH item);
+  /// Begins a layers copy: the project "CopyPasteProject" with one empty
+  /// sequence "CopyPasteSequence" named in the project's properties.
+  void CreateCopyPasteSequence();
+  /// Copies one layer as track items of the copy-paste sequence.
+  void AddLayer(const HostReads::Layer& layer);
+  /// The copy as exchange XML; ends the copy's folder bookkeeping.
+  std::string GetExchangeXml();
+
   // ---- project settings ----
   /// New project settings from the composition, or from the defaults for a null one;
   /// also sets the audio sample duration from the host project's sample rate.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,33 @@ public:
   /// host error code: 10 when the file cannot be loaded, 11 for an unsupported
   /// version. What was made before a failure stays.
   void LoadProject(const std::u16string& file);
+
+  // ---- paste of exchange XML ----
+  /// Pastes the project of the exchange XML into the target folder: its bins
+  /// as folders, its footage and its sequences as compositions. Throws 3 when
+  /// the text holds no project.
+  void PasteProjectItems(const std::string& xml);
+  /// Pastes the track items of the exchange XML's copy-paste sequence into
+  /// the composition as layers, selected and moved to where the selection
+  /// was. New footage goes to the folder PickPasteFolder chooses. Throws 3
+  /// when the text holds no project; the selection then stays as it was.
+  void PasteLayersIntoComposition(const std::string& xml, KVGP_CompH comp);
+  /// A track's items with the track they come from, by track index.
+  using PasteTrackMap = std::map<int32_t, std::vector<std::pair<BE::ITrackRef, BE::ITrackItemRef>>>;
+  /// Layers for the mapped items, by ascending track index, each track's
+  /// items from the last to the first; lengthens the composition to the
+  /// items' ends. Every result (a null layer too) is appended to layers.
+  void ImportSequenceTracks(KVGP_CompH comp, const BE::ISequenceRef& sequence, const PasteTrackMap& tracks,
+                            std::vector<KVGP_LayerH>& layers);
+  /// With exactly one item selected in the host project, the target folder
+  /// becomes that folder, or the folder holding it.
+  void PickPasteFolder();
+  /// While pasting: a host item for the master clip, reusing one made for an
+  /// equal clip earlier in this paste.
+  void EnsureClipItem(const BE::IMasterClipRef& masterClip);
+  /// Whether the master clip's media equals the record's (path, name,
+  /// importer data and, when the record's has video, its video properties).
+  static bool IsSameClip(const BE::IMasterClipRef& masterClip, const ReusedClip& record);
 
   /// Appends every sequence found under the bin item, depth first.
   void CollectSequences(const BE::IProjectItemRef& binItem);
@@ -116,6 +144,8 @@ private:
                                       const BE::IMediaRef& media);
   void SetFootageInterpretation(KVGP_ItemH item, const BE::IMediaRef& media);
   void BuildProjectItemIndex();
+  BE::IProjectRef ParseExchangeXml(const std::string& xml) const;
+  class PasteScope;
   void ImportSequenceMarkers(KVGP_CompH comp, const BE::ISequenceRef& sequence);
   void ImportMarkerList(const KvStream& stream, const BE::ISequenceRef& sequence,
                         const BE::IMarkerCollectionRef& markers, const BE::ITrackItemRef& item, const BE::IClipRef& clip);
@@ -145,6 +175,10 @@ private:
   std::vector<BE::ISequenceRef> mSequences;
   bool mPasteMode = false;
   std::vector<ReusedClip> mReusedFootage;
+  // The reused records by what an equal clip must share (media path, name,
+  // importer data) and sequences by id, so a paste's search stays logarithmic.
+  std::multimap<std::tuple<std::u16string, std::u16string, std::string>, std::size_t> mReusedByMedia;
+  std::map<qelcore::Guid, std::size_t> mReusedBySequence;
   bool mInteractive = true;
 
   // Built once per import, so that lookups stay linear in the project's size.

@@ -77,7 +77,10 @@ KVGP_LayerH ProjectImportSession::ImportTrackItem(KVGP_CompH comp, const BE::ISe
   BE::IClipRef clip = child->GetClip();
   BE::IMasterClipRef masterClip = child->GetMasterClip();
   KVGP_ItemH hostItem = FindClipItem(masterClip);
-  if (!hostItem && !mPasteMode && mSelectedSequence != -1) {
+  if (!hostItem && mPasteMode) {
+    EnsureClipItem(masterClip);
+    hostItem = FindClipItem(masterClip);
+  } else if (!hostItem && mSelectedSequence != -1) {
     MakeAndFillSequencesOf(masterClip);
     hostItem = FindClipItem(masterClip);
   }

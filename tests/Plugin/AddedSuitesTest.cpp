@@ -50,16 +50,10 @@ TEST_F(AddedSuites, VersionTextIsBoundedByTheBuffer) {
 }
 
 TEST_F(AddedSuites, ProceduresWithoutTheirWorkAnswerANonZeroCodeAndReportIt) {
-  TandrelExportH exportH = reinterpret_cast<TandrelExportH>(0x10);
-  EXPECT_NE(copyPaste->PasteLayers("<xml/>", nullptr), 0);
-  EXPECT_NE(copyPaste->PasteItems("<xml/>", nullptr), 0);
-  EXPECT_NE(copyPaste->NewLayersExport(&exportH, 10, 10, 30 << 16), 0);
-  EXPECT_EQ(exportH, nullptr);
-  EXPECT_NE(copyPaste->NewItemsExport(&exportH), 0);
   TandrelPlaybackH playbackH = reinterpret_cast<TandrelPlaybackH>(0x10);
   EXPECT_NE(playback->NewPlayback(nullptr, &playbackH), 0);
   EXPECT_EQ(playbackH, nullptr);
-  EXPECT_EQ(Reports().size(), 5u);
+  EXPECT_EQ(Reports().size(), 1u);
 }
 
 TEST_F(AddedSuites, NullHandlesDoNothing) {

@@ -1,0 +1,121 @@
+// kvhost paste: paste exchange XML (as Tandrel puts it on the clipboard) into
+// a host project (JSON), as the host does through the module's copy-paste
+// suite: as items into a folder, or as layers into a composition. The host
+// project is printed as JSON (or saved); what the host shows goes to
+// standard error, and a reported error exits with 1.
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "Commands.h"
+#include "CopyPasteAccess.h"
+#include "HostSession.h"
+#include "kvhost/ProjectJson.h"
+#include "kvhost/ProjectModel.h"
+
+namespace kvtool {
+namespace {
+
+struct PasteOptions {
+  std::string hostProject;
+  std::string clip;
+  int32_t folder = -1;  // --into-folder
+  int32_t comp = -1;    // --into-comp
+  std::string save;
+};
+
+bool ReadClip(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
+}
+
+// The host pastes items into the project's root; it then files the new
+// top-level items under the folder the user pasted into.
+void MoveNewItemsInto(kvhost::model::Project& project, int32_t firstNewID, int32_t folder) {
+  if (folder == kvhost::model::Project::kRootID) return;
+  std::vector<int32_t> moved;
+  for (int32_t id = firstNewID; id < project.NextItemID(); ++id)
+    if (const kvhost::model::Item* item = project.FindItem(id); item && item->parent == kvhost::model::Project::kRootID)
+      moved.push_back(id);
+  for (const int32_t id : moved) project.MoveItem(id, folder);
+}
+
+int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
+  HostSession session(options);
+  std::string error;
+  if (!kvhost::model::LoadProjectFile(o.hostProject, &error)) {
+    std::cerr << "kvhost: " << o.hostProject << ": " << error << "\n";
+    return 2;
+  }
+  kvhost::model::Project& project = *kvhost::model::Current();
+  const bool layers = o.comp >= 0;
+  const int32_t target = layers ? o.comp : o.folder;
+  const kvhost::model::Item* targetItem = project.FindItem(target);
+  if (!targetItem || (layers ? !targetItem->comp : targetItem->type != KVGP_ItemType_FOLDER)) {
+    std::cerr << "kvhost paste: the project has no " << (layers ? "composition " : "folder ") << target << "\n";
+    return 2;
+  }
+  std::string xml;
+  if (!ReadClip(o.clip, xml)) {
+    std::cerr << "kvhost paste: cannot read " << o.clip << "\n";
+    return 1;
+  }
+  std::ostringstream quiet;
+  if (!session.Start(quiet, std::cerr)) {
+    session.PrintReports(std::cerr);
+    return 1;
+  }
+  int status = 0;
+  {
+    CopyPasteSuiteAccess suite;
+    if (!suite) {
+      std::cerr << "kvhost: the module added no \"" << kTandrelCopyPasteSuite << "\"\n";
+      status = 1;
+    } else {
+      const int32_t firstNewID = project.NextItemID();
+      // The clipboard hands the text over zero-terminated.
+      const KVGP_Err result = layers ? suite->PasteLayers(xml.c_str(), kvhost::model::CompHandle(target))
+                                     : suite->PasteItems(xml.c_str(), kvhost::model::ProjectHandle());
+      if (result != 0) status = 1;
+      if (!layers) MoveNewItemsInto(project, firstNewID, target);
+    }
+  }
+  session.PrintReports(std::cerr);
+  if (!BracketsClosed(std::cerr)) status = 1;
+  if (o.save.empty()) {
+    std::cout << kvhost::model::SaveProjectJson(project);
+  } else if (!kvhost::model::SaveProjectFile(project, o.save, &error)) {
+    std::cerr << "kvhost: cannot write " << o.save << ": " << error << "\n";
+    status = 1;
+  }
+  if (!session.Shutdown(quiet)) {
+    std::cerr << quiet.str();
+    status = 1;
+  }
+  return status;
+}
+
+const CommandRegistration kPaste("paste", [](CLI::App& app, GlobalOptions& options, int& exitCode) {
+  auto o = std::make_shared<PasteOptions>();
+  CLI::App* sub = app.add_subcommand("paste", "paste exchange XML into a host project (JSON) and print the project");
+  sub->add_option("host-project", o->hostProject, "the host project, as host-project JSON")->required();
+  sub->add_option("clip", o->clip, "the exchange XML, as Tandrel puts it on the clipboard")->required();
+  CLI::Option* folder = sub->add_option("--into-folder", o->folder, "paste items into this folder (0 the root)")
+                            ->check(CLI::NonNegativeNumber);
+  CLI::Option* comp =
+      sub->add_option("--into-comp", o->comp, "paste layers into this composition")->check(CLI::NonNegativeNumber);
+  folder->excludes(comp);
+  sub->add_option("--save", o->save, "write the host project JSON to this file instead of standard output");
+  sub->callback([&options, &exitCode, o] {
+    if (o->folder < 0 && o->comp < 0) throw CLI::RequiredError("--into-folder or --into-comp");
+    exitCode = RunPaste(options, *o);
+  });
+});
+
+}  // namespace
+}  // namespace kvtool
