@@ -149,6 +149,9 @@ private:
   void ApplyFootageInterpretation(KVGP_ItemH item, const BE::IMasterClipRef& masterClip);
   BE::IMasterClipRef ConvertFootage(KVGP_ItemH item, const HostReads::Layer* layer);
   void AddToBin(const BE::IProjectRef& project, BE::IProjectItemSelectionRef& selection, const BE::IBinRef& bin);
+  /// A new sequence with the video settings' frame and rate and the project
+  /// settings' fields and audio, with no tracks.
+  BE::ISequenceRef NewSequence(const std::u16string& name, const BE::IVideoSettingsRef& video) const;
   void CreateClipTrack(const BE::ISequenceRef& sequence, KVGP_CompH comp, bool video, bool targeted);
   BE::IClipTrackItemRef ConvertLayerToTrackItem(KVGP_CompH comp, const HostReads::Layer& layer, KVGP_ItemH source,
                                                 const BE::ISequenceRef& sequence, const BE::IMasterClipRef& masterClip,

@@ -57,24 +57,7 @@ void ProjectExporter::AddProjectItem(KVGP_ItemH parentFolder, KVGP_ItemH item) {
 void ProjectExporter::CreateCopyPasteSequence() {
   if (!mProjectSettings) throw VRT::NullInterfaceException();
   mProject = CreateEmptyProject(mProjectSettings);
-  const BE::IVideoSettingsRef video = mProjectSettings->GetVideoSettings();
-  if (!video) throw VRT::NullInterfaceException();
-  const BE::IFieldSettingsRef fields = mProjectSettings->GetFieldSettings();
-  TVM::VRConfiguration vr;
-  vr.projection = 0;
-  vr.horizontalCapturedView = 360;
-  vr.verticalCapturedView = 180;
-  vr.horizontalFOV = 90;
-  vr.verticalFOV = 60;
-  vr.stereoscopicType = 0;
-  vr.layout = 0;
-  vr.name = "";
-  mCopyPasteSequence = BE::SequenceFactory::CreateSequence(
-      kCopyPasteSequenceName, video->GetFrameRate(), video->GetFrameRect(), video->GetPixelAspectRatio(),
-      fields ? fields->GetFieldType() : 0, mProjectSettings->GetAudioSampleDuration(),
-      mProjectSettings->GetAudioChannelType(), VRT::InterfaceRef<VRT::IUnknown>(), VRT::InterfaceRef<VRT::IUnknown>(),
-      false, vr);
-  if (!mCopyPasteSequence) throw VRT::NullInterfaceException();
+  mCopyPasteSequence = NewSequence(kCopyPasteSequenceName, mProjectSettings->GetVideoSettings());
 
   const BE::IMasterClipRef masterClip =
       BE::MasterClipFactory::CreateMasterClip(mCopyPasteSequence, VRT::InterfaceRef<VRT::IUnknown>(), true);

@@ -44,6 +44,19 @@ void ProjectExporter::ExportCompositionSequences(const BE::IProjectRef&) {
   }
 }
 
+BE::ISequenceRef ProjectExporter::NewSequence(const std::u16string& name, const BE::IVideoSettingsRef& video) const {
+  if (!video) throw VRT::NullInterfaceException();
+  const BE::IFieldSettingsRef fields = mProjectSettings->GetFieldSettings();
+  const TVM::VRConfiguration vr = NewSequenceVRConfiguration();
+  const BE::ISequenceRef sequence = BE::SequenceFactory::CreateSequence(
+      name, video->GetFrameRate(), video->GetFrameRect(), video->GetPixelAspectRatio(),
+      fields ? fields->GetFieldType() : 0, mProjectSettings->GetAudioSampleDuration(),
+      mProjectSettings->GetAudioChannelType(), VRT::InterfaceRef<VRT::IUnknown>(), VRT::InterfaceRef<VRT::IUnknown>(),
+      false, vr);
+  if (!sequence) throw VRT::NullInterfaceException();
+  return sequence;
+}
+
 BE::IMasterClipRef ProjectExporter::ConvertCompositionToSequence(const BE::IBinRef& parentBin, KVGP_ItemH item,
                                                                  bool exportLayers) {
   const SuiteRegistry& r = *mSuites;
@@ -57,14 +70,7 @@ BE::IMasterClipRef ProjectExporter::ConvertCompositionToSequence(const BE::IBinR
   const BE::IProjectSettingsRef own = BuildProjectSettings(comp);
   mProjectSettings->SetTimeDisplay(own->GetTimeDisplay());
   const BE::IVideoSettingsRef video = own->GetVideoSettings();
-  const BE::IFieldSettingsRef fields = mProjectSettings->GetFieldSettings();
-  const TVM::VRConfiguration vr = NewSequenceVRConfiguration();
-  const BE::ISequenceRef sequence = BE::SequenceFactory::CreateSequence(
-      HostReads::ItemName(r, item), video->GetFrameRate(), video->GetFrameRect(), video->GetPixelAspectRatio(),
-      fields ? fields->GetFieldType() : 0, mProjectSettings->GetAudioSampleDuration(),
-      mProjectSettings->GetAudioChannelType(), VRT::InterfaceRef<VRT::IUnknown>(), VRT::InterfaceRef<VRT::IUnknown>(),
-      false, vr);
-  if (!sequence) throw VRT::NullInterfaceException();
+  const BE::ISequenceRef sequence = NewSequence(HostReads::ItemName(r, item), video);
 
   const BE::IPropertySetRef properties = RequirePropertySet(sequence);
   const qelmediatypes::FrameRate rate = video->GetFrameRate();

@@ -121,28 +121,9 @@ int RunCopy(const GlobalOptions& options, const CopyOptions& o) {
   }
   ExportPlan plan;
   if (!MakePlan(o, plan, std::cerr)) return 2;
-  std::ostringstream quiet;
-  if (!session.Start(quiet, std::cerr)) {
-    session.PrintReports(std::cerr);
-    return 1;
-  }
-  int status = 0;
-  {
-    CopyPasteSuiteAccess suite;
-    if (!suite) {
-      std::cerr << "kvhost: the module added no \"" << kTandrelCopyPasteSuite << "\"\n";
-      status = 1;
-    } else if (RunExport(*suite.operator->(), plan, std::cout, std::cerr) != 0) {
-      status = 1;
-    }
-  }
-  session.PrintReports(std::cerr);
-  if (!BracketsClosed(std::cerr)) status = 1;
-  if (!session.Shutdown(quiet)) {
-    std::cerr << quiet.str();
-    status = 1;
-  }
-  return status;
+  return RunWithCopyPasteSuite(
+      session, [&](const TandrelCopyPasteSuite3& suite) { return RunExport(suite, plan, std::cout, std::cerr) == 0; },
+      [] { return true; });
 }
 
 const CommandRegistration kCopy("copy", [](CLI::App& app, GlobalOptions& options, int& exitCode) {

@@ -5,6 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include <sstream>
+
+#include "HostSession.h"
 #include "TandrelCopyPasteSuite.h"
 #include "kvhost/Host.h"
 
@@ -49,6 +52,36 @@ inline bool BracketsClosed(std::ostream& err) {
     closed = false;
   }
   return closed;
+}
+
+/// Starts the module and hands its suite to work (false: a reported error),
+/// shows what the host showed, checks the brackets, runs then (false: a
+/// failure) and shuts the module down. Answers the exit status.
+template <class Work, class Then>
+int RunWithCopyPasteSuite(HostSession& session, Work work, Then then) {
+  std::ostringstream quiet;
+  if (!session.Start(quiet, std::cerr)) {
+    session.PrintReports(std::cerr);
+    return 1;
+  }
+  int status = 0;
+  {
+    CopyPasteSuiteAccess suite;
+    if (!suite) {
+      std::cerr << "kvhost: the module added no \"" << kTandrelCopyPasteSuite << "\"\n";
+      status = 1;
+    } else if (!work(*suite.operator->())) {
+      status = 1;
+    }
+  }
+  session.PrintReports(std::cerr);
+  if (!BracketsClosed(std::cerr)) status = 1;
+  if (!then()) status = 1;
+  if (!session.Shutdown(quiet)) {
+    std::cerr << quiet.str();
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace kvtool

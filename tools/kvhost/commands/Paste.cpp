@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "BE/Backend.h"
 #include "Commands.h"
 #include "CopyPasteAccess.h"
 #include "HostSession.h"
@@ -65,39 +66,28 @@ int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
     std::cerr << "kvhost paste: cannot read " << o.clip << "\n";
     return 1;
   }
-  std::ostringstream quiet;
-  if (!session.Start(quiet, std::cerr)) {
-    session.PrintReports(std::cerr);
-    return 1;
-  }
-  int status = 0;
-  {
-    CopyPasteSuiteAccess suite;
-    if (!suite) {
-      std::cerr << "kvhost: the module added no \"" << kTandrelCopyPasteSuite << "\"\n";
-      status = 1;
-    } else {
-      const int32_t firstNewID = project.NextItemID();
-      // The clipboard hands the text over zero-terminated.
-      const KVGP_Err result = layers ? suite->PasteLayers(xml.c_str(), kvhost::model::CompHandle(target))
-                                     : suite->PasteItems(xml.c_str(), kvhost::model::ProjectHandle());
-      if (result != 0) status = 1;
-      if (!layers) MoveNewItemsInto(project, firstNewID, target);
+  std::string place;
+  const auto paste = [&](const TandrelCopyPasteSuite3& suite) {
+    const int32_t firstNewID = project.NextItemID();
+    // The clipboard hands the text over zero-terminated.
+    const KVGP_Err result = layers ? suite.PasteLayers(xml.c_str(), kvhost::model::CompHandle(target))
+                                   : suite.PasteItems(xml.c_str(), kvhost::model::ProjectHandle());
+    if (!layers) MoveNewItemsInto(project, firstNewID, target);
+    // Where the project library stopped reading, when that was the failure.
+    if (result != 0) place = BE::LastLoadDiagnostic();
+    return result == 0;
+  };
+  const auto write = [&] {
+    if (!place.empty()) std::cerr << "kvhost paste: " << o.clip << ": " << place << "\n";
+    if (o.save.empty()) {
+      std::cout << kvhost::model::SaveProjectJson(project);
+      return true;
     }
-  }
-  session.PrintReports(std::cerr);
-  if (!BracketsClosed(std::cerr)) status = 1;
-  if (o.save.empty()) {
-    std::cout << kvhost::model::SaveProjectJson(project);
-  } else if (!kvhost::model::SaveProjectFile(project, o.save, &error)) {
+    if (kvhost::model::SaveProjectFile(project, o.save, &error)) return true;
     std::cerr << "kvhost: cannot write " << o.save << ": " << error << "\n";
-    status = 1;
-  }
-  if (!session.Shutdown(quiet)) {
-    std::cerr << quiet.str();
-    status = 1;
-  }
-  return status;
+    return false;
+  };
+  return RunWithCopyPasteSuite(session, paste, write);
 }
 
 const CommandRegistration kPaste("paste", [](CLI::App& app, GlobalOptions& options, int& exitCode) {

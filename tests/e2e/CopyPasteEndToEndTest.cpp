@@ -1,0 +1,225 @@
+// Copy and paste run through kvhost as a user runs them: layers copied from a
+// composition and pasted into another, items copied from folders and pasted
+// into another folder, footage shared within one paste, and clipboard texts
+// that are not a copy.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <nlohmann/json.hpp>
+
+#include "RunProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using nlohmann::json;
+
+std::string SourceDir() {
+  const char* source = std::getenv("TANDREL_SOURCE");
+  return source ? source : ".";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+double Seconds(const json& t) { return t.at(0).get<double>() / t.at(1).get<double>(); }
+
+// What a copy and paste must keep of a layer, as one line: its source, the
+// part of the composition it covers, its speed and direction, its switches
+// and its markers (in composition time).
+std::string LayerLine(const json& layer, const std::map<int64_t, const json*>& items) {
+  const double stretch = Seconds(layer.value("stretch", json::array({1, 1})));
+  const double offset = Seconds(layer.value("offset", json::array({0, 1})));
+  const double a = offset + Seconds(layer.value("inPoint", json::array({0, 1}))) * stretch;
+  const double b = a + Seconds(layer.value("duration", json::array({0, 1}))) * stretch;
+  std::string source = "none";
+  if (!layer.at("source").is_null()) {
+    const json& item = *items.at(layer.at("source").get<int64_t>());
+    source = item.at("type").get<std::string>() + " " +
+             (item.contains("footage") ? item.at("footage").value("path", std::string()) : item.at("name").get<std::string>());
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, " from %.4f to %.4f at %.4f, flags 0x%x", std::min(a, b), std::max(a, b), stretch,
+                layer.value("flags", 0) & 0x3);  // picture and sound; the export carries no lock
+  std::string markers;
+  for (const json& marker : layer.value("markers", json::array()))
+    markers += " marker " + std::to_string(offset + Seconds(marker.at("time")) * stretch).substr(0, 6) + " " +
+               marker.at("value").dump();
+  return source + text + markers;
+}
+
+std::map<int64_t, const json*> ItemsByID(const json& project) {
+  std::map<int64_t, const json*> items;
+  for (const json& item : project.at("items")) items[item.at("id").get<int64_t>()] = &item;
+  return items;
+}
+
+// The layer lines of a composition, sorted: a paste puts the sound-only
+// layers below the picture layers, so the stacking of layers with sound and
+// without is not what is compared.
+std::vector<std::string> CompositionLines(const json& project, const std::string& name) {
+  const auto items = ItemsByID(project);
+  std::vector<std::string> lines;
+  for (const json& item : project.at("items"))
+    if (item.at("type") == "composition" && item.at("name") == name)
+      for (const json& layer : item.value("layers", json::array())) lines.push_back(LayerLine(layer, items));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Every item under the folder named `folder` (all items when empty) but those
+// named in `skip`, with its path below that folder and, for compositions,
+// their layer lines.
+std::vector<std::string> TreeLines(const json& project, const std::string& folder,
+                                   const std::set<std::string>& skip = {}) {
+  const auto items = ItemsByID(project);
+  std::vector<std::string> lines;
+  for (const json& item : project.at("items")) {
+    std::string path = item.at("name").get<std::string>();
+    bool inside = folder.empty();
+    for (const json* at = &item; !at->at("parent").is_null();) {
+      at = items.at(at->at("parent").get<int64_t>());
+      if (at->at("name") == folder && at->at("parent").is_null()) {
+        inside = true;
+        break;
+      }
+      path = at->at("name").get<std::string>() + "/" + path;
+    }
+    if (!inside || (item.at("name") == folder && item.at("parent").is_null()) || skip.count(item.at("name"))) continue;
+    std::string line = item.at("type").get<std::string>() + " " + path;
+    if (item.contains("footage")) line += " " + item.at("footage").value("path", std::string());
+    lines.push_back(line);
+    for (const json& layer : item.value("layers", json::array())) lines.push_back("  " + LayerLine(layer, items));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+class CopyPasteEndToEnd : public testing::Test {
+protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("copy-paste-e2e-" + std::to_string(::getpid()) + "-" +
+                                          testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  static std::string Host() { return SourceDir() + "/tests/e2e/CopyPasteHost.json"; }
+  static json Project(const fs::path& path) { return json::parse(ReadFile(path)); }
+
+  // kvhost copy ARGS into clip.xml; answers the run (its output is what went to standard error).
+  ProgramRun Copy(const std::string& host, const std::string& args, const fs::path& clip) {
+    return RunProgram("'" + BinDir() + "/kvhost' copy '" + host + "' " + args + " 2>'" + (folder / "copy.err").string() +
+                      "' >'" + clip.string() + "'; status=$?; cat '" + (folder / "copy.err").string() + "'; exit $status");
+  }
+  ProgramRun Paste(const std::string& host, const fs::path& clip, const std::string& args, const fs::path& out) {
+    return RunKvhost("paste '" + host + "' '" + clip.string() + "' " + args + " --save '" + out.string() + "'");
+  }
+  fs::path folder;
+};
+
+TEST_F(CopyPasteEndToEnd, LayersCopiedAndPastedComeBackWithTheirSourcesTimesSwitchesAndMarkers) {
+  const fs::path clip = folder / "clip.xml", out = folder / "out.json";
+  const ProgramRun copy = Copy(Host(), "--layers 5 0 1 2", clip);
+  ASSERT_EQ(copy.exitCode, 0) << copy.output;
+  EXPECT_THAT(ReadFile(clip), HasSubstr("exchange=\"TandrelKovaneExchange\""));
+  const ProgramRun paste = Paste(Host(), clip, "--into-comp 6", out);
+  ASSERT_EQ(paste.exitCode, 0) << paste.output;
+
+  // The pasted layers' sources are new items of the same files and compositions.
+  const json original = Project(Host()), pasted = Project(out);
+  EXPECT_EQ(CompositionLines(pasted, "Target"), CompositionLines(original, "Main"));
+  // The composition grew from 2 s to the end of the last pasted layer.
+  for (const json& item : pasted.at("items"))
+    if (item.at("name") == "Target") {
+      EXPECT_DOUBLE_EQ(Seconds(item.at("duration")), 8.0);
+    }
+}
+
+TEST_F(CopyPasteEndToEnd, ItemsCopiedFromFoldersAndPastedIntoAnotherComeBackWithTheirFootageAndCompositions) {
+  const fs::path clip = folder / "clip.xml", out = folder / "out.json";
+  const ProgramRun copy = Copy(Host(), "--items 1 2 4 3 5", clip);
+  ASSERT_EQ(copy.exitCode, 0) << copy.output;
+  const ProgramRun paste = Paste(Host(), clip, "--into-folder 7", out);
+  ASSERT_EQ(paste.exitCode, 0) << paste.output;
+  const json original = Project(Host()), pasted = Project(out);
+  EXPECT_EQ(TreeLines(pasted, "Pasted"), TreeLines(original, "", {"Target", "Pasted", "Backwards"}));
+}
+
+TEST_F(CopyPasteEndToEnd, FootageIsSharedWithinOnePasteAndNotAcrossTwo) {
+  const fs::path clip = folder / "clip.xml", once = folder / "once.json", twice = folder / "twice.json";
+  ASSERT_EQ(Copy(Host(), "--layers 5 0 2", clip).exitCode, 0);  // two layers of clip.mov, one through "Pre"
+  ASSERT_EQ(Paste(Host(), clip, "--into-comp 6", once).exitCode, 0);
+  ASSERT_EQ(Paste(once.string(), clip, "--into-comp 6", twice).exitCode, 0);
+  const auto footageOf = [](const json& project) {
+    int count = 0;
+    for (const json& item : project.at("items"))
+      if (item.contains("footage") && item.at("footage").value("path", std::string()) == "/footage/clip.mov") ++count;
+    return count;
+  };
+  EXPECT_EQ(footageOf(Project(once)), 2);   // the host's own and the pasted one
+  EXPECT_EQ(footageOf(Project(twice)), 3);  // and one more for the second paste
+}
+
+// The clipboard is outside input: whatever is on it, the paste says what is
+// wrong and where, and leaves the project as it was.
+TEST_F(CopyPasteEndToEnd, AClipboardThatHoldsNoCopyIsReportedWithItsPlaceAndChangesNothing) {
+  const fs::path good = folder / "good.xml";
+  ASSERT_EQ(Copy(Host(), "--layers 5 0", good).exitCode, 0);
+  const std::string copy = ReadFile(good);
+  std::string foreign = copy;
+  foreign.replace(foreign.find("TandrelKovaneExchange"), 21, "SomeOtherExchange");
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"empty", ""},
+      {"a sentence", "Meet me at noon."},
+      {"cut short", copy.substr(0, copy.size() / 3)},
+      {"a foreign exchange", foreign},
+      {"entities", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
+                   "<tdexchange version=\"1\" exchange=\"TandrelKovaneExchange\" name=\"&b;\"/>"},
+      {"deep nesting", std::string(200000, '<')},
+      {"nested elements", "<tdexchange version=\"1\" exchange=\"TandrelKovaneExchange\">" + std::string(5000, ' ') +
+                              [] { std::string s; for (int i = 0; i < 5000; ++i) s += "<root>"; return s; }()},
+      {"a huge name", "<tdexchange version=\"1\" exchange=\"TandrelKovaneExchange\" name=\"" +
+                          std::string(17u * 1024u * 1024u, 'x') + "\"/>"},
+  };
+  const std::string before = RunKvhost("show '" + Host() + "'").output;
+  for (const auto& [what, text] : texts) {
+    SCOPED_TRACE(what);
+    const fs::path clip = folder / "clip.xml", out = folder / "out.json";
+    std::ofstream(clip, std::ios::binary) << text;
+    for (const char* target : {"--into-comp 6", "--into-folder 7"}) {
+      const ProgramRun run = Paste(Host(), clip, target, out);
+      EXPECT_EQ(run.exitCode, 1) << run.output;
+      EXPECT_THAT(run.output, HasSubstr("host shows: Error reading project file."));
+      EXPECT_THAT(run.output, HasSubstr("kvhost paste: " + clip.string() + ": "));
+      EXPECT_EQ(RunKvhost("show '" + out.string() + "'").output, before);
+    }
+  }
+}
+
+TEST_F(CopyPasteEndToEnd, CommandLinesThatAreOffAnswer2) {
+  const fs::path clip = folder / "clip.xml";
+  ASSERT_EQ(Copy(Host(), "--layers 5 0", clip).exitCode, 0);
+  for (const std::string& args :
+       {"copy '" + Host() + "'", "copy '" + Host() + "' --items 99", "copy '" + Host() + "' --layers 2 0",
+        "copy '" + Host() + "' --layers 5 3", "copy '" + Host() + "' --items 1 --layers 5 0",
+        "paste '" + Host() + "' '" + clip.string() + "'", "paste '" + Host() + "' '" + clip.string() + "' --into-comp 7",
+        "paste '" + Host() + "' '" + clip.string() + "' --into-folder 5",
+        "paste '" + Host() + "' '" + clip.string() + "' --into-folder 7 --into-comp 6"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(RunKvhost(args + " >/dev/null").exitCode, 2);
+  }
+}
+
+}  // namespace
