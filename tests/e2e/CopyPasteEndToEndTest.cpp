@@ -22,16 +22,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using nlohmann::json;
 
-std::string SourceDir() {
-  const char* source = std::getenv("TANDREL_SOURCE");
-  return source ? source : ".";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 double Seconds(const json& t) { return t.at(0).get<double>() / t.at(1).get<double>(); }
 
 // What a copy and paste must keep of a layer, as one line: its source, the
@@ -107,16 +97,9 @@ std::vector<std::string> TreeLines(const json& project, const std::string& folde
 
 class CopyPasteEndToEnd : public testing::Test {
 protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("copy-paste-e2e-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
 
   static std::string Host() { return SourceDir() + "/tests/e2e/CopyPasteHost.json"; }
-  static json Project(const fs::path& path) { return json::parse(ReadFile(path)); }
+  static json Project(const fs::path& path) { return json::parse(ReadWholeFile(path)); }
 
   // kvhost copy ARGS into clip.xml; answers the run (its output is what went to standard error).
   ProgramRun Copy(const std::string& host, const std::string& args, const fs::path& clip) {
@@ -126,14 +109,15 @@ protected:
   ProgramRun Paste(const std::string& host, const fs::path& clip, const std::string& args, const fs::path& out) {
     return RunKvhost("paste '" + host + "' '" + clip.string() + "' " + args + " --save '" + out.string() + "'");
   }
-  fs::path folder;
+  ScratchFolder scratch{"copy-paste-e2e"};
+  const fs::path folder = scratch.Path();
 };
 
 TEST_F(CopyPasteEndToEnd, LayersCopiedAndPastedComeBackWithTheirSourcesTimesSwitchesAndMarkers) {
   const fs::path clip = folder / "clip.xml", out = folder / "out.json";
   const ProgramRun copy = Copy(Host(), "--layers 5 0 1 2", clip);
   ASSERT_EQ(copy.exitCode, 0) << copy.output;
-  EXPECT_THAT(ReadFile(clip), HasSubstr("exchange=\"TandrelKovaneExchange\""));
+  EXPECT_THAT(ReadWholeFile(clip), HasSubstr("exchange=\"TandrelKovaneExchange\""));
   const ProgramRun paste = Paste(Host(), clip, "--into-comp 6", out);
   ASSERT_EQ(paste.exitCode, 0) << paste.output;
 
@@ -177,7 +161,7 @@ TEST_F(CopyPasteEndToEnd, FootageIsSharedWithinOnePasteAndNotAcrossTwo) {
 TEST_F(CopyPasteEndToEnd, AClipboardThatHoldsNoCopyIsReportedWithItsPlaceAndChangesNothing) {
   const fs::path good = folder / "good.xml";
   ASSERT_EQ(Copy(Host(), "--layers 5 0", good).exitCode, 0);
-  const std::string copy = ReadFile(good);
+  const std::string copy = ReadWholeFile(good);
   std::string foreign = copy;
   foreign.replace(foreign.find("TandrelKovaneExchange"), 21, "SomeOtherExchange");
   const std::vector<std::pair<std::string, std::string>> texts = {

@@ -71,8 +71,8 @@ TEST_F(KvhostCommandLine, EachCommandLineAnswersItsStatusAndSaysWhy) {
       {"show @TMP@", 1, "kvhost: @TMP@: a folder, not a file"},
       {"show @SRC@/tests/e2e/CMakeLists.txt", 1, "kvhost: @SRC@/tests/e2e/CMakeLists.txt: "},
       // A command line that is off.
-      {"", 2, "kvhost: a command is required: export, import, info, preview, show"},
-      {"bogus", 2, "kvhost: \"bogus\" is not a command; the commands are export, import, info, preview, show"},
+      {"", 2, "kvhost: a command is required: copy, export, import, info, paste, preview, show"},
+      {"bogus", 2, "kvhost: \"bogus\" is not a command; the commands are copy, export, import, info, paste, preview, show"},
       {"--fail-call 3 bogus", 2, "\"bogus\" is not a command"},
       {"--fail-call -1 info", 2, "--fail-call"},
       {"--fail-call 0 info", 2, "--fail-call"},

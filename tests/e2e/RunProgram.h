@@ -21,6 +21,17 @@ inline std::string SourceDir() {
   return source ? source : ".";
 }
 
+/// The whole content of a file; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::string();
+  std::string text;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
 /// A fresh folder of the running test under the system's temporary folder
 /// ("PREFIX-PID-TEST"), removed with what it holds when it goes out of scope.
 class ScratchFolder {

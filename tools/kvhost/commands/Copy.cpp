@@ -12,7 +12,6 @@
 
 #include "Commands.h"
 #include "CopyPasteAccess.h"
-#include "HostSession.h"
 #include "kvhost/Memory.h"
 #include "kvhost/ProjectJson.h"
 #include "kvhost/ProjectModel.h"
@@ -41,7 +40,7 @@ bool MakePlan(const CopyOptions& o, ExportPlan& plan, std::ostream& err) {
     for (const int32_t id : o.items) {
       const kvhost::model::Item* item = project.FindItem(id);
       if (!item || id == kvhost::model::Project::kRootID) {
-        err << "kvhost copy: the project has no item " << id << "\n";
+        err << "copy: the project has no item " << id;
         return false;
       }
       const KVGP_ItemH parent =
@@ -54,7 +53,7 @@ bool MakePlan(const CopyOptions& o, ExportPlan& plan, std::ostream& err) {
   const int32_t compID = o.layers.front();
   const kvhost::model::Item* item = project.FindItem(compID);
   if (!item || !item->comp) {
-    err << "kvhost copy: the project has no composition " << compID << "\n";
+    err << "copy: the project has no composition " << compID;
     return false;
   }
   const kvhost::model::Comp& comp = *item->comp;
@@ -68,7 +67,7 @@ bool MakePlan(const CopyOptions& o, ExportPlan& plan, std::ostream& err) {
   std::stable_sort(indices.begin(), indices.end(), std::greater<int32_t>());
   for (const int32_t index : indices) {
     if (index < 0 || index >= count) {
-      err << "kvhost copy: composition " << compID << " has no layer " << index << " (it has " << count << ")\n";
+      err << "copy: composition " << compID << " has no layer " << index << " (it has " << count << ")";
       return false;
     }
     plan.layerHandles.push_back(kvhost::model::LayerHandle(comp.layers[static_cast<std::size_t>(count - 1 - index)]));
@@ -76,17 +75,15 @@ bool MakePlan(const CopyOptions& o, ExportPlan& plan, std::ostream& err) {
   return true;
 }
 
-// Runs the export; the text of the answered handle goes to out. Answers the
-// first error code a procedure answered (the export is finished all the same).
-KVGP_Err RunExport(const TandrelCopyPasteSuite3& suite, const ExportPlan& plan, std::ostream& out, std::ostream& err) {
+// Runs the export; the text of the answered handle goes to standard output.
+// A procedure that answers an error fails the run (the export is finished
+// all the same), and so does a handle that is not the one the suite promises.
+void RunExport(Session& session, const TandrelCopyPasteSuite3& suite, const ExportPlan& plan) {
   TandrelExportH exportH = nullptr;
   KVGP_Err result =
       plan.layers ? suite.NewLayersExport(&exportH, plan.width, plan.height, plan.rate16_16) : suite.NewItemsExport(&exportH);
-  if (result != 0) return result;
-  if (!exportH) {
-    err << "kvhost copy: the module began no export\n";
-    return 1;
-  }
+  if (result != 0) return session.MarkFailed();
+  if (!exportH) return session.Fail("the module began no export");
   for (const auto& [parent, item] : plan.items)
     if (result == 0) result = suite.AddItemToExport(exportH, parent, item);
   for (const KVGP_LayerH layer : plan.layerHandles)
@@ -95,35 +92,41 @@ KVGP_Err RunExport(const TandrelCopyPasteSuite3& suite, const ExportPlan& plan, 
   KVGP_MemHandle memH = nullptr;
   const KVGP_Err finished = plan.layers ? suite.FinishLayersExport(exportH, &memH) : suite.FinishItemsExport(exportH, &memH);
   if (result == 0) result = finished;
+  if (result != 0) session.MarkFailed();
   if (!memH) {
-    if (result == 0) err << "kvhost copy: the module answered no memory handle\n";
-    return result != 0 ? result : 1;
+    if (result == 0) session.Fail("the module answered no memory handle");
+    return;
   }
   const std::optional<kvhost::MemHandleContent> content = kvhost::ReadMemHandle(memH);
   const auto* memory = static_cast<const KVGP_MemorySuite1*>(
       kvhost::Host::Get().FindSuiteTable(kKVGPMemorySuite, kKVGPMemorySuiteVersion1));
   if (memory) memory->FreeMemHandle(memH);
-  if (!content) {
-    err << "kvhost copy: the module answered a memory handle the host does not know\n";
-    return 1;
-  }
-  if (content->name != "Tandrel XML") err << "kvhost copy: the memory handle is named \"" << content->name << "\"\n";
-  if (result == 0) out.write(reinterpret_cast<const char*>(content->bytes.data()), static_cast<std::streamsize>(content->bytes.size()));
-  return result;
+  if (!content) return session.Fail("the module answered a memory handle the host does not know");
+  if (content->name != "Tandrel XML") return session.Fail("the memory handle is named \"" + content->name + "\"");
+  if (result == 0)
+    session.Out().write(reinterpret_cast<const char*>(content->bytes.data()),
+                        static_cast<std::streamsize>(content->bytes.size()));
 }
 
 int RunCopy(const GlobalOptions& options, const CopyOptions& o) {
-  HostSession session(options);
-  std::string error;
-  if (!kvhost::model::LoadProjectFile(o.hostProject, &error)) {
-    std::cerr << "kvhost: " << o.hostProject << ": " << error << "\n";
-    return 2;
-  }
   ExportPlan plan;
-  if (!MakePlan(o, plan, std::cerr)) return 2;
-  return RunWithCopyPasteSuite(
-      session, [&](const TandrelCopyPasteSuite3& suite) { return RunExport(suite, plan, std::cout, std::cerr) == 0; },
-      [] { return true; });
+  bool badArguments = false;
+  std::ostringstream planProblem;
+  SessionSteps steps;
+  steps.prepare = [&](Session& session) {
+    if (!LoadHostProject(session, o.hostProject)) return false;
+    if (MakePlan(o, plan, planProblem)) return true;
+    badArguments = true;
+    session.Fail(planProblem.str());
+    return false;
+  };
+  steps.run = [&](Session& session) {
+    WithCopyPasteSuite(session, [&](const TandrelCopyPasteSuite3& suite) {
+      RunExport(session, suite, plan);
+    });
+  };
+  const int status = RunSession(options, steps);
+  return badArguments ? kExitBadCommandLine : status;
 }
 
 const CommandRegistration kCopy("copy", [](CLI::App& app, GlobalOptions& options, int& exitCode) {

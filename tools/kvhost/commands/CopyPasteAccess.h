@@ -1,15 +1,12 @@
 #pragma once
 // What the copy and paste commands share: the module's copy-paste suite
-// acquired the way another part of the host would (through the basic suite),
-// and the end-of-command checks of what the module must leave closed.
-#include <iostream>
+// acquired the way another part of the host would (through the basic suite).
 #include <string>
 
-#include <sstream>
-
-#include "HostSession.h"
+#include "Session.h"
 #include "TandrelCopyPasteSuite.h"
 #include "kvhost/Host.h"
+#include "kvhost/ProjectJson.h"
 
 namespace kvtool {
 
@@ -38,50 +35,24 @@ private:
   bool mHeld = false;
 };
 
-/// Says on err when the module left an undo group open or the host's error
-/// reports held back; answers false then.
-inline bool BracketsClosed(std::ostream& err) {
-  const kvhost::ShellState& shell = kvhost::Host::Get().Shell();
-  bool closed = true;
-  if (shell.undoDepth != 0) {
-    err << "kvhost: the module left " << shell.undoDepth << " undo group(s) open\n";
-    closed = false;
-  }
-  if (shell.quietDepth != 0) {
-    err << "kvhost: the module left the host's error reports held back\n";
-    closed = false;
-  }
-  return closed;
+/// Loads the host project a command starts from; fails the run when it cannot.
+inline bool LoadHostProject(Session& session, const std::string& path) {
+  std::string error = InputFileProblem(path);
+  if (error.empty() && kvhost::model::LoadProjectFile(path, &error)) return true;
+  session.Fail("cannot read the host project " + path + ": " + error);
+  return false;
 }
 
-/// Starts the module and hands its suite to work (false: a reported error),
-/// shows what the host showed, checks the brackets, runs then (false: a
-/// failure) and shuts the module down. Answers the exit status.
-template <class Work, class Then>
-int RunWithCopyPasteSuite(HostSession& session, Work work, Then then) {
-  std::ostringstream quiet;
-  if (!session.Start(quiet, std::cerr)) {
-    session.PrintReports(std::cerr);
-    return 1;
+/// Runs work with the module's suite within a session's run step; a module
+/// without the suite fails the run.
+template <class Work>
+void WithCopyPasteSuite(Session& session, Work work) {
+  CopyPasteSuiteAccess suite;
+  if (!suite) {
+    session.Fail(std::string("the module added no \"") + kTandrelCopyPasteSuite + "\"");
+    return;
   }
-  int status = 0;
-  {
-    CopyPasteSuiteAccess suite;
-    if (!suite) {
-      std::cerr << "kvhost: the module added no \"" << kTandrelCopyPasteSuite << "\"\n";
-      status = 1;
-    } else if (!work(*suite.operator->())) {
-      status = 1;
-    }
-  }
-  session.PrintReports(std::cerr);
-  if (!BracketsClosed(std::cerr)) status = 1;
-  if (!then()) status = 1;
-  if (!session.Shutdown(quiet)) {
-    std::cerr << quiet.str();
-    status = 1;
-  }
-  return status;
+  work(*suite.operator->());
 }
 
 }  // namespace kvtool

@@ -7,11 +7,11 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "BE/Backend.h"
 #include "Commands.h"
 #include "CopyPasteAccess.h"
-#include "HostSession.h"
 #include "kvhost/ProjectJson.h"
 #include "kvhost/ProjectModel.h"
 
@@ -47,47 +47,49 @@ void MoveNewItemsInto(kvhost::model::Project& project, int32_t firstNewID, int32
 }
 
 int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
-  HostSession session(options);
-  std::string error;
-  if (!kvhost::model::LoadProjectFile(o.hostProject, &error)) {
-    std::cerr << "kvhost: " << o.hostProject << ": " << error << "\n";
-    return 2;
-  }
-  kvhost::model::Project& project = *kvhost::model::Current();
   const bool layers = o.comp >= 0;
   const int32_t target = layers ? o.comp : o.folder;
-  const kvhost::model::Item* targetItem = project.FindItem(target);
-  if (!targetItem || (layers ? !targetItem->comp : targetItem->type != KVGP_ItemType_FOLDER)) {
-    std::cerr << "kvhost paste: the project has no " << (layers ? "composition " : "folder ") << target << "\n";
-    return 2;
-  }
+  bool badArguments = false;
   std::string xml;
-  if (!ReadClip(o.clip, xml)) {
-    std::cerr << "kvhost paste: cannot read " << o.clip << "\n";
-    return 1;
-  }
-  std::string place;
-  const auto paste = [&](const TandrelCopyPasteSuite3& suite) {
-    const int32_t firstNewID = project.NextItemID();
-    // The clipboard hands the text over zero-terminated.
-    const KVGP_Err result = layers ? suite.PasteLayers(xml.c_str(), kvhost::model::CompHandle(target))
-                                   : suite.PasteItems(xml.c_str(), kvhost::model::ProjectHandle());
-    if (!layers) MoveNewItemsInto(project, firstNewID, target);
-    // Where the project library stopped reading, when that was the failure.
-    if (result != 0) place = BE::LastLoadDiagnostic();
-    return result == 0;
-  };
-  const auto write = [&] {
-    if (!place.empty()) std::cerr << "kvhost paste: " << o.clip << ": " << place << "\n";
-    if (o.save.empty()) {
-      std::cout << kvhost::model::SaveProjectJson(project);
-      return true;
+  SessionSteps steps;
+  steps.prepare = [&](Session& session) {
+    if (!LoadHostProject(session, o.hostProject)) return false;
+    const kvhost::model::Item* item = kvhost::model::Current()->FindItem(target);
+    if (!item || (layers ? !item->comp : item->type != KVGP_ItemType_FOLDER)) {
+      badArguments = true;
+      session.Fail(std::string("paste: the project has no ") + (layers ? "composition " : "folder ") +
+                   std::to_string(target));
+      return false;
     }
-    if (kvhost::model::SaveProjectFile(project, o.save, &error)) return true;
-    std::cerr << "kvhost: cannot write " << o.save << ": " << error << "\n";
+    const std::string error = InputFileProblem(o.clip);
+    if (error.empty() && ReadClip(o.clip, xml)) return true;
+    session.Fail("cannot read " + o.clip + (error.empty() ? std::string() : ": " + error));
     return false;
   };
-  return RunWithCopyPasteSuite(session, paste, write);
+  steps.run = [&](Session& session) {
+    kvhost::model::Project& project = *kvhost::model::Current();
+    WithCopyPasteSuite(session, [&](const TandrelCopyPasteSuite3& suite) {
+      const int32_t firstNewID = project.NextItemID();
+      // The clipboard hands the text over zero-terminated.
+      const KVGP_Err result = layers ? suite.PasteLayers(xml.c_str(), kvhost::model::CompHandle(target))
+                                     : suite.PasteItems(xml.c_str(), kvhost::model::ProjectHandle());
+      if (!layers) MoveNewItemsInto(project, firstNewID, target);
+      if (result == 0) return;
+      session.MarkFailed();
+      session.PrintReports();
+      // Where the project library stopped reading, when that was the failure.
+      if (const std::string place = BE::LastLoadDiagnostic(); !place.empty())
+        std::cerr << "kvhost paste: " << o.clip << ": " << place << "\n";
+    });
+    if (o.save.empty()) {
+      session.Out() << kvhost::model::SaveProjectJson(project);
+      return;
+    }
+    std::string error;
+    if (!kvhost::model::SaveProjectFile(project, o.save, &error)) session.Fail("cannot write " + o.save + ": " + error);
+  };
+  const int status = RunSession(options, steps);
+  return badArguments ? kExitBadCommandLine : status;
 }
 
 const CommandRegistration kPaste("paste", [](CLI::App& app, GlobalOptions& options, int& exitCode) {
