@@ -127,8 +127,45 @@ TEST(ProjectReader, MissingFileAndSizeLimit) {
 
 TEST(ProjectReader, EntitiesAreNotExpanded) {
   BE::IProjectRef p;
-  ASSERT_EQ(LoadText("<tdproj version=\"1\" name=\"&lt;&amp;&#x41;&foo;\"/>", p), BE::kSuccess);
-  EXPECT_EQ(p->GetName(), u"<&A&foo;") << "only the predefined and numeric references are replaced";
+  ASSERT_EQ(LoadText("<tdproj version=\"1\" name=\"&lt;&amp;&#x41;&#66;&#x9;&#x1F600;&quot;&apos;&gt;\"><root><bin name=\"&amp;amp;\"/></root></tdproj>", p),
+            BE::kSuccess)
+      << BE::LastLoadDiagnostic();
+  EXPECT_EQ(p->GetName(), u"<&AB\t\U0001F600\"'>") << "the predefined and numeric references are replaced";
+  EXPECT_EQ(BE::IBinRef(p->GetRootItem())->GetItem(0)->GetName(), u"&amp;") << "replaced once";
+}
+
+TEST(ProjectReader, ReferencesThatAreNotWellFormedAreRefused) {
+  struct Row {
+    const char* text;  // the name of the project
+    const char* diagnostic;
+  };
+  const Row rows[] = {
+      {"&xxe;", "an entity that is not defined (only &amp; &lt; &gt; &quot; &apos; and character references are)"},
+      {"a &amp; b & c", "a & that does not start a reference &...; (write &amp; for the character)"},
+      {"&amp", "a & that does not start a reference &...; (write &amp; for the character)"},
+      {"&;", "a & that does not start a reference &...; (write &amp; for the character)"},
+      {"&#1;", "a character reference to a character XML cannot hold"},
+      {"&#x0;", "a character reference to a character XML cannot hold"},
+      {"&#xD800;", "a character reference to a character XML cannot hold"},
+      {"&#xFFFE;", "a character reference to a character XML cannot hold"},
+      {"&#x110000;", "a character reference to a character XML cannot hold"},
+      {"&#99999999999999999999999;", "a character reference to a character XML cannot hold"},
+      {"&#xZ;", "a character reference that is not a number"},
+      {"&#;", "a character reference that is not a number"},
+      {"&#X41;", "a character reference that is not a number"},
+  };
+  BE::IProjectRef p;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const std::string text = std::string("<tdproj version=\"1\" name=\"") + r.text + "\"/>";
+    EXPECT_LT(LoadText(text, p), 0);
+    const std::size_t column = 27 + std::string(r.text).rfind('&');  // the last reference is the one refused
+    EXPECT_EQ(BE::LastLoadDiagnostic(), "line 1, column " + std::to_string(column) + ": element <tdproj>, attribute name=\"" + r.text +
+                                            "\": not well-formed XML: " + r.diagnostic);
+  }
+  EXPECT_LT(LoadText("<tdproj version=\"1\"><root>&xxe;</root></tdproj>", p), 0) << "in a text as well";
+  EXPECT_EQ(BE::LastLoadDiagnostic(),
+            "line 1, column 27: element <root>: not well-formed XML: an entity that is not defined (only &amp; &lt; &gt; &quot; &apos; and character references are)");
 }
 
 TEST(ProjectReader, TextsAreEscapedOnWriting) {

@@ -2,6 +2,9 @@
 // and a copy through exchange XML, unchanged.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -481,4 +484,44 @@ TEST(ProjectRoundTrip, GraphicClipExamplesRead) {
   VRT::InterfaceRef<BE::IVideoClipComponent> video(clipComponent);
   ASSERT_TRUE(video);
   EXPECT_EQ(video->GetChildClip()->GetClip()->GetInPoint(), Sec(2));
+}
+
+TEST(ProjectSave, ReplacingAFileKeepsItsPermissions) {
+  BE::IProjectRef project = BuildProject();
+  const auto path = TempDir() / "private.tdproj";
+  for (const auto mode : {std::filesystem::perms(0600), std::filesystem::perms(0640), std::filesystem::perms(0604)}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    std::filesystem::remove(path);
+    std::ofstream(path) << "old content";
+    std::filesystem::permissions(path, mode);
+    ASSERT_EQ(project->SaveToPath(U16(path)), BE::kSuccess);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), mode);
+  }
+}
+
+TEST(ProjectSave, ANewFileFollowsTheUmask) {
+  BE::IProjectRef project = BuildProject();
+  for (const mode_t mask : {mode_t(077), mode_t(002), mode_t(022)}) {
+    SCOPED_TRACE(mask);
+    const auto path = TempDir() / ("new-" + std::to_string(mask) + ".tdproj");
+    std::filesystem::remove(path);
+    const mode_t saved = ::umask(mask);
+    const BE::Result r = project->SaveToPath(U16(path));
+    ::umask(saved);
+    ASSERT_EQ(r, BE::kSuccess);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(path).permissions()), 0666 & ~mask);
+  }
+}
+
+TEST(ProjectSave, ReplacingAnotherUsersFileKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process may keep another owner";
+  BE::IProjectRef project = BuildProject();
+  const auto path = TempDir() / "owned.tdproj";
+  std::ofstream(path) << "old content";
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(project->SaveToPath(U16(path)), BE::kSuccess);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
 }

@@ -168,6 +168,37 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+/// The process's file-creation mask, read without changing it (another
+/// thread may create files meanwhile); set and restored where the system
+/// does not tell it.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+/// Gives the new content of a file the permissions the file had (and its
+/// owner and group where the process may), or those of a new file.
+bool TakeOverPermissions(int fd, const std::string& target) {
+  struct stat old;
+  if (::stat(target.c_str(), &old) != 0) return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0;
+  bool sameOwner = old.st_uid == ::geteuid() && old.st_gid == ::getegid();
+  if (!sameOwner) {
+    // Only a privileged process may give a file away; another one keeps at
+    // least the group where it belongs to it, and saves the content as its own,
+    // as an editor that replaces a file does.
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0) sameOwner = true;
+    else if (errno != EPERM) return false;
+    else if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) return false;
+  }
+  // Set-id bits stay only on a file whose owner and group were kept.
+  return ::fchmod(fd, old.st_mode & (sameOwner ? 07777 : 0777)) == 0;
+}
+
 }  // namespace
 
 Result ProjectImpl::SaveToPath(const std::u16string& path, int32_t, VRT::InterfaceRef<VRT::IUnknown>*, bool, const SaveCompletion& completion) {
@@ -187,9 +218,8 @@ Result ProjectImpl::SaveToPath(const std::u16string& path, int32_t, VRT::Interfa
   std::string temp = folder + "/.tdproj-save-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return finish(kErrorFileAccess);
-  bool ok = WriteAll(fd, xml) && ::fsync(fd) == 0;
+  bool ok = TakeOverPermissions(fd, target) && WriteAll(fd, xml) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (ok) ::chmod(temp.c_str(), 0644);
   if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
     ::unlink(temp.c_str());
     return finish(kErrorFileAccess);

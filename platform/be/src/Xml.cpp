@@ -672,9 +672,11 @@ public:
     // its place in the text for the diagnostic of a refusal.
     mBuffer.assign(data, size);
     // Doctype nodes are kept only so that a document that has one is refused;
-    // pugixml never reads a DTD or expands an entity of its own.
+    // pugixml never reads a DTD. References are left as written and replaced
+    // while the shape is checked, so that one that is not well-formed is refused.
     const pugi::xml_parse_result parsed = mDoc.load_buffer_inplace(mBuffer.data(), mBuffer.size(),
-                                                                   pugi::parse_default | pugi::parse_doctype | pugi::parse_pi, pugi::encoding_utf8);
+                                                                   (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_doctype | pugi::parse_pi,
+                                                                   pugi::encoding_utf8);
     if (!parsed) {
       mFailOffset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
       Fail(std::string("not well-formed XML: ") + parsed.description());
@@ -738,9 +740,9 @@ public:
     std::size_t offset = mFailOffset;
     std::string where;
     auto inText = [&](const char* p) { return p >= mBuffer.data() && p <= mBuffer.data() + mBuffer.size(); };
-    if (offset == kNoOffset && mPlace.node && inText(mPlace.node.name())) {
+    if (mPlace.node && inText(mPlace.node.name())) {
       const char* at = mPlace.attr && inText(mPlace.attr.name()) ? mPlace.attr.name() : mPlace.node.name() - 1;  // at "<" of the element
-      offset = static_cast<std::size_t>(at - mBuffer.data());
+      if (offset == kNoOffset) offset = static_cast<std::size_t>(at - mBuffer.data());
       where = std::string("element <") + mPlace.node.name() + ">";
       if (mPlace.attr) where += std::string(", attribute ") + mPlace.attr.name() + "=\"" + Excerpt(mPlace.attr.value()) + "\"";
       else if (mPlace.missing) where += std::string(", attribute ") + mPlace.missing + " missing";
@@ -845,15 +847,21 @@ private:
           case pugi::node_pi:
             FailAtText(c.name(), "not allowed: a processing instruction", true);
           case pugi::node_element:
-            for (pugi::xml_attribute a : c.attributes())
-              if (std::strlen(a.value()) > mLimits.maxTextBytes) {
-                mPlace = {c, a, nullptr};
+            for (pugi::xml_attribute a : c.attributes()) {
+              mPlace = {c, a, nullptr};
+              if (std::strlen(a.value()) > mLimits.maxTextBytes)
                 Fail("too large: the value is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
-              }
+              ReplaceReferences(a.value());
+            }
             stack.emplace_back(c, depth + 1);
             break;
           case pugi::node_pcdata:
-          case pugi::node_cdata:
+            At(n);
+            if (std::strlen(c.value()) > mLimits.maxTextBytes)
+              Fail("too large: a text is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
+            ReplaceReferences(c.value());
+            break;
+          case pugi::node_cdata:  // a CDATA section holds no references
             if (std::strlen(c.value()) > mLimits.maxTextBytes) {
               At(n);
               Fail("too large: a text is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
@@ -867,6 +875,72 @@ private:
       mFailOffset = 0;
       Fail("the document has no root element");
     }
+  }
+
+  /// Replaces the references of a value or text in place (the parser leaves
+  /// them as written): the five predefined entities and character references
+  /// to characters XML allows. Any other "&", an entity that no DTD could
+  /// declare here, or a reference to a character XML cannot hold, makes the
+  /// document not well-formed; the value is checked whole before it changes.
+  void ReplaceReferences(const char* value) {
+    const char* first = std::strchr(value, '&');
+    if (!first || first < mBuffer.data() || first >= mBuffer.data() + mBuffer.size()) return;
+    uint32_t code;
+    for (const char* in = first; in; in = std::strchr(in + 1, '&')) {
+      if (const char* why = ReferenceAt(in, code)) {
+        mFailOffset = static_cast<std::size_t>(in - mBuffer.data());
+        Fail(std::string("not well-formed XML: ") + why);
+      }
+    }
+    char* out = mBuffer.data() + (first - mBuffer.data());
+    const char* in = first;
+    while (*in) {
+      if (*in != '&') {
+        *out++ = *in++;
+        continue;
+      }
+      ReferenceAt(in, code);
+      in = std::strchr(in, ';') + 1;
+      // UTF-8 of the code point: never longer than the reference it replaces.
+      if (code < 0x80) {
+        *out++ = static_cast<char>(code);
+      } else if (code < 0x800) {
+        *out++ = static_cast<char>(0xC0 | code >> 6);
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+      } else if (code < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | code >> 12);
+        *out++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+      } else {
+        *out++ = static_cast<char>(0xF0 | code >> 18);
+        *out++ = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+      }
+    }
+    *out = '\0';
+  }
+
+  /// The code point of the reference that starts at "&" in; what is wrong with it, or null.
+  static const char* ReferenceAt(const char* in, uint32_t& code) {
+    static constexpr std::pair<std::string_view, char> kPredefined[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    std::size_t n = 1;
+    while (in[n] && in[n] != ';' && std::strchr(" \t\n\r&<'\"", in[n]) == nullptr) ++n;
+    if (in[n] != ';' || n == 1) return "a & that does not start a reference &...; (write &amp; for the character)";
+    const std::string_view ref(in + 1, n - 1);
+    for (const auto& [name, c] : kPredefined)
+      if (ref == name) return code = static_cast<unsigned char>(c), nullptr;
+    if (ref.front() != '#') return "an entity that is not defined (only &amp; &lt; &gt; &quot; &apos; and character references are)";
+    const bool hex = ref.size() > 1 && ref[1] == 'x';
+    const std::string_view digits = ref.substr(hex ? 2 : 1);
+    uint64_t v = 0;
+    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, hex ? 16 : 10);
+    if (digits.empty() || p != digits.data() + digits.size()) return "a character reference that is not a number";
+    const bool allowed = ec == std::errc() && (v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+                                               (v >= 0x10000 && v <= 0x10FFFF));
+    if (!allowed) return "a character reference to a character XML cannot hold";
+    code = static_cast<uint32_t>(v);
+    return nullptr;
   }
 
   std::u16string Text(pugi::xml_attribute a) { return qelcore::utility::UTF8ToUTF16(a.value()); }
@@ -885,6 +959,7 @@ private:
   /// Refuses at a place in the text that is not an element or attribute; with
   /// atTag, at the "<" that opens the markup p lies in.
   [[noreturn]] void FailAtText(const char* p, std::string what, bool atTag = false) {
+    mPlace = Place();
     if (p >= mBuffer.data() && p <= mBuffer.data() + mBuffer.size()) {
       std::size_t at = static_cast<std::size_t>(p - mBuffer.data());
       while (atTag && at > 0 && mBuffer[at] != '<') --at;
