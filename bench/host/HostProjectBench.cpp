@@ -1,8 +1,9 @@
 // The costs a large project puts on the host bridge and the reference host:
 // building and walking tens of thousands of items, keying a stream with a
-// hundred thousand keyframes, reading them back, and the project's JSON.
+// hundred thousand keyframes, reading them back, and the project's JSON, and
+// the gate every host call passes (counted always, logged only on request).
 // Each benchmark reports its complexity over the sizes it runs; the
-// iterations are fixed, since the reference host logs every call it answers.
+// iterations are fixed, so that each run builds the same projects.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -129,5 +130,24 @@ void BM_ProjectJsonRoundTrip(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ProjectJsonRoundTrip)->RangeMultiplier(2)->Range(3125, 25000)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A million host calls through the gate: counted by procedure, with the
+// full call log kept (1) or not (0, the default).
+void BM_HostCallGate(benchmark::State& state) {
+  kvhost::Host& host = kvhost::Host::Get();
+  const char* const procedures[] = {"Layer.GetLayerName", "Stream.GetNewStreamValue", "Comp.GetCompFramerate",
+                                    "Utility.StartQuietErrors"};
+  for (auto _ : state) {
+    state.PauseTiming();
+    host.Reset();
+    host.KeepCallLog(state.range(0) != 0);
+    state.ResumeTiming();
+    for (int i = 0; i < 1000000; ++i) benchmark::DoNotOptimize(host.EnterCall(procedures[i & 3]));
+  }
+  host.KeepCallLog(false);
+  host.Reset();
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_HostCallGate)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
