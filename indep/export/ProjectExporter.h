@@ -87,6 +87,8 @@ public:
   BE::IMasterClipRef ConvertFootageLayerToMasterClip(const HostReads::Layer& layer, KVGP_ItemH item);
   bool ItemHasAudio(KVGP_ItemH item, const HostReads::Layer* layer) const;
   bool ItemHasVideo(KVGP_ItemH item, const HostReads::Layer* layer) const;
+  /// A 1 x 1 placeholder without sound, as the import makes for offline media of sound alone.
+  bool IsSoundPlaceholder(KVGP_ItemH item) const;
 
   // ---- sequences and track items ----
   /// Pass 2: the layers of every converted composition become track items.
@@ -146,6 +148,12 @@ private:
     qelmediatypes::PixelAspectRatio par;
   };
   MediaInfo FillMediaInfo(const HostReads::Layer* layer, KVGP_ItemH item) const;
+  /// The item flags and sound format that its media is described by (a sound placeholder's are of sound).
+  int32_t MediaFlags(KVGP_ItemH item) const;
+  KVGP_SoundFormat MediaSoundFormat(KVGP_ItemH item) const;
+  /// The source settings of cinema-raw footage, kept by the host in its
+  /// classic interpretation, stored with the media made for it.
+  void StoreCinemaRawSettings(KVGP_FootageH footage, const BE::IMediaRef& media);
   void ApplyFootageInterpretation(KVGP_ItemH item, const BE::IMasterClipRef& masterClip);
   BE::IMasterClipRef ConvertFootage(KVGP_ItemH item, const HostReads::Layer* layer);
   void AddToBin(const BE::IProjectRef& project, BE::IProjectItemSelectionRef& selection, const BE::IBinRef& bin);

@@ -7,6 +7,10 @@
 #include "export/RequiredRefs.h"
 #include "export/TickMath.h"
 #include "host/Constants.h"
+#include "host/FourCharCodes.h"
+#include "host/HostErrorCode.h"
+#include "kvinternal/PIN_Interpretation.h"
+#include <algorithm>
 #include "qelcore/File.h"
 #include "VRT/ClassFactory.h"
 #include "VRT/Time.h"
@@ -16,8 +20,7 @@
 namespace Tandrel {
 namespace {
 
-constexpr KVGP_FourCC kSignatureLayered = 0x375A514E;  // "7QZN"
-const std::u16string kSolidPath = u"1129270354";       // the decimal text of 0x434F4C52
+const std::u16string kSolidPath = u"1129270354";  // the decimal text of FourCharCodes::kSolidColor
 const qelcore::Guid kOfflineKind = qelcore::Guid::FromString("BF7C0E58-488E-4211-9DAD-8A71D808748F");
 constexpr int64_t kStillDuration = 10973491200000000;  // 43200 seconds
 
@@ -169,7 +172,7 @@ ProjectExporter::MediaInfo ProjectExporter::FillMediaInfo(const HostReads::Layer
   info.audioFrameDuration = projectSampleDuration;
   info.videoFrameDuration = VRT::kFrameRate_VideoNTSC.GetTicksPerFrame();
   info.par = qelmediatypes::kPixelAspectRatio_Square;
-  if (ItemHasAudio(item, nullptr) && !mAudioPreview) {
+  if (ItemHasAudio(item, nullptr) && !mAudioPreview && !IsSoundPlaceholder(item)) {
     info.audioFrameDuration =
         layer ? HostReads::LayerFrameDuration(r, *layer, true).GetTicksPerFrame()
               : HostReads::ItemFrameDuration(r, item, true, qelmediatypes::FrameRate(projectSampleDuration)).GetTicksPerFrame();
@@ -195,6 +198,9 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
   info.name = HostReads::ItemName(r, item);
   info.kind = kOfflineKind;
   info.audioFrameDuration = filled.audioFrameDuration;
+  // The video frame duration goes back to the caller, which gives the master
+  // clip the time display of its rate.
+  videoFrameDuration = filled.videoFrameDuration;
   info.videoFrameDuration = videoFrameDuration;
   info.frameRect = filled.frameRect;
   info.par = filled.par;
@@ -206,7 +212,7 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
     std::vector<uint8_t> bytes(8);
     for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(packed >> (8 * i));
     info.importerData = TVM::BinaryData(std::move(bytes));
-  } else if (signature == kSignatureLayered) {
+  } else if (signature == FourCharCodes::kSignatureLayeredImage) {
     info.importerData = TVM::BinaryData(FillLayeredImageSelection(HostReads::FootageLayerKey(r, footage)));
   }
 
@@ -215,7 +221,7 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
     const qelmediatypes::FrameRate itemRate = HostReads::ItemFrameDuration(r, item, false, mFrameRate);
     info.video.frameDuration = itemRate.GetTicksPerFrame();
     info.video.duration = HostReads::ItemDuration(r, item, qelmediatypes::FrameRate(videoFrameDuration));
-    info.video.fourcc = 0x3f3f3f3f;
+    info.video.fourcc = FourCharCodes::kUnknownCodec;
     info.video.frameRect = filled.frameRect;
     info.video.par = filled.par;
     const bool still = (HostReads::ItemFlags(r, item) & KVGP_ItemFlag_STILL) != 0;
@@ -232,7 +238,7 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
   }
   if (ItemHasAudio(item, layer)) {
     info.hasAudio = true;
-    const KVGP_SoundFormat sound = HostReads::ItemSoundFormat(r, item);
+    const KVGP_SoundFormat sound = MediaSoundFormat(item);
     info.audio.sampleDuration = SampleDurationOfRate(sound.sample_rate);
     info.audio.duration = info.video.duration != 0
                               ? info.video.duration
@@ -241,14 +247,68 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
     info.audio.sampleFormat = SampleFormatCode(sound);
   }
   if (!info.hasVideo && !info.hasAudio) return BE::IMediaRef();
+  // Footage whose file the host has goes out as offline media of kind 0, which
+  // an import opens from its file again (a layered image with its selected
+  // layer); placeholders and solids, which have no file, as kind 1, which an
+  // import makes a placeholder of without trying a file.
+  const bool hasFile = signature != KVGP_FOOTAGE_SIGNATURE_MISSING && signature != KVGP_FOOTAGE_SIGNATURE_SOLID;
   BE::IMediaRef media;
-  BE::MediaFactory::CreateOfflineMedia(info, 1, media, 0);
-
+  const BE::Result made = BE::MediaFactory::CreateOfflineMedia(info, hasFile ? 0 : 1, media, 0);
+  if (made < 0 || !media)
+    throw ExportRefusedError(made < 0 ? made : BE::kErrorInvalidArgument, "the project library refused a footage item's media");
+  StoreCinemaRawSettings(footage, media);
   return media;
 }
 
+void ProjectExporter::StoreCinemaRawSettings(KVGP_FootageH footage, const BE::IMediaRef& media) {
+  KVGP_FourCC fileType = 0;
+  Check(PIN_GetFootageFileType(footage, &fileType));
+  if (fileType != FourCharCodes::kFileTypeR3D) return;
+  // The cinema-raw importer keeps its source settings in the host's classic
+  // interpretation; the record is disposed on every path.
+  PIN_ClassicInterpretation* classic = nullptr;
+  Check(PIN_CreateClassicInterpretation(footage, &classic));
+  struct Dispose {
+    PIN_ClassicInterpretation*& record;
+    ~Dispose() {
+      if (record) PIN_DisposeClassicInterpretation(record);
+    }
+  } dispose{classic};
+  const std::size_t size = std::min<std::size_t>(classic->importerDataSize, kPIN_ImporterDataCapacity);
+  std::vector<uint8_t> bytes(classic->importerData, classic->importerData + size);
+  const KVGP_Err disposed = PIN_DisposeClassicInterpretation(classic);
+  classic = nullptr;
+  Check(disposed);
+  if (!bytes.empty()) Run(ExecutorOf(mProject), media->CreateStoreImporterDataAction(TVM::BinaryData(std::move(bytes))), 1, 0);
+}
+
+bool ProjectExporter::IsSoundPlaceholder(KVGP_ItemH item) const {
+  const SuiteRegistry& r = *mSuites;
+  if (HostReads::ItemType(r, item) != KVGP_ItemType_FOOTAGE) return false;
+  if (HostReads::ItemFlags(r, item) & KVGP_ItemFlag_HAS_AUDIO) return false;
+  if (HostReads::ItemDimensions(r, item) != std::make_pair(1, 1)) return false;
+  return HostReads::FootageSignature(r, HostReads::MainFootage(r, item)) == KVGP_FOOTAGE_SIGNATURE_MISSING;
+}
+
+int32_t ProjectExporter::MediaFlags(KVGP_ItemH item) const {
+  // The host has no placeholders of sound: the import stands in a 1 x 1
+  // picture placeholder for offline media of sound alone, which goes out as
+  // sound again.
+  if (IsSoundPlaceholder(item)) return KVGP_ItemFlag_HAS_AUDIO;
+  return HostReads::ItemFlags(*mSuites, item);
+}
+
+KVGP_SoundFormat ProjectExporter::MediaSoundFormat(KVGP_ItemH item) const {
+  if (!IsSoundPlaceholder(item)) return HostReads::ItemSoundFormat(*mSuites, item);
+  // The sound of a placeholder is not known: the project's rate, in stereo.
+  KVGP_SoundFormat sound = HostReads::ProjectSoundFormat(*mSuites);
+  sound.num_channels = 2;
+  sound.bytes_per_sample = 2;
+  return sound;
+}
+
 bool ProjectExporter::ItemHasAudio(KVGP_ItemH item, const HostReads::Layer* layer) const {
-  const int32_t flags = HostReads::ItemFlags(*mSuites, item);
+  const int32_t flags = MediaFlags(item);
   if (!layer) return (flags & KVGP_ItemFlag_HAS_AUDIO) != 0;
   if (!(flags & KVGP_ItemFlag_HAS_AUDIO)) return false;
   if (!(HostReads::LayerFlags(*mSuites, *layer) & KVGP_LayerFlag_AUDIO_ACTIVE) && (flags & KVGP_ItemFlag_HAS_VIDEO))
@@ -258,7 +318,7 @@ bool ProjectExporter::ItemHasAudio(KVGP_ItemH item, const HostReads::Layer* laye
 }
 
 bool ProjectExporter::ItemHasVideo(KVGP_ItemH item, const HostReads::Layer* layer) const {
-  const int32_t flags = HostReads::ItemFlags(*mSuites, item);
+  const int32_t flags = MediaFlags(item);
   if (!(flags & (KVGP_ItemFlag_HAS_VIDEO | KVGP_ItemFlag_STILL))) return false;
   if (!layer) return true;
   return !(!(HostReads::LayerFlags(*mSuites, *layer) & KVGP_LayerFlag_VIDEO_ACTIVE) && ItemHasAudio(item, layer));
@@ -275,7 +335,8 @@ void ProjectExporter::ApplyFootageInterpretation(KVGP_ItemH item, const BE::IMas
   Run(executor, video->CreateSetPixelAspectRatioAction(
                         {interp.pixel_aspect_ratio.num, static_cast<int32_t>(interp.pixel_aspect_ratio.den)}),
                     0, 0);
-  if (interp.alpha_mode == 0) Run(executor, video->CreateSetIgnoreAlphaAction(true), 0, 0);
+  if (interp.alpha_mode == KVGP_AlphaMode_IGNORE) Run(executor, video->CreateSetIgnoreAlphaAction(true), 0, 0);
+  else if (interp.alpha_mode == KVGP_AlphaMode_INVERTED) Run(executor, video->CreateSetInvertAlphaAction(true), 0, 0);
   const int32_t field = interp.interlace_field_order == 1 ? 1 : interp.interlace_field_order == 2 ? 2 : 0;
   Run(executor, video->CreateSetFieldOrderAction(field), 0, 0);
   const double fps = interp.has_conform_rate ? interp.conform_fps : interp.native_fps;

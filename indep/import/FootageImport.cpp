@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/Constants.h"
+#include "host/FourCharCodes.h"
 #include "host/HostErrorCode.h"
 #include "host/KvFootage.h"
 #include "host/KvItem.h"
@@ -16,12 +17,6 @@
 #include "qelcore/utility/TextConversion.h"
 
 namespace Tandrel {
-namespace {
-
-// The footage file type of the cinema-raw format, the four bytes "R3D ".
-constexpr KVGP_FourCC kFileTypeR3D = 0x52334420;
-
-}  // namespace
 
 void ProjectImportSession::ImportFootage(KVGP_ItemH hostFolder, const BE::IProjectItemRef& binItem) {
   WalkBins(
@@ -133,6 +128,8 @@ KVGP_ItemH ProjectImportSession::ImportFootageItemOrThrow(KVGP_ItemH hostFolder,
     item = made.AddToProject(KvItem(hostFolder));
     mClipItems[Key(masterClip)] = item.GetHandle();
     placeholder = true;
+    // Named after the media as footage is, not after its file: the user's name survives.
+    if (!name.empty()) item.SetName(name);
     SetFootageInterpretation(item.GetHandle(), media);
     ReadItemComment(item.GetHandle(), masterClip);
   }
@@ -147,9 +144,9 @@ void ProjectImportSession::SetFootageInterpretation(KVGP_ItemH item, const BE::I
   KVGP_FootageInterp interp = host.GetFootageInterpretation();
   const FieldLabel label = MakeFieldLabel(*video);
   interp.interlace_field_order = label.type == 0 ? 0 : (label.order == 0 ? 1 : 2);
-  // The host's alpha modes: an ignored alpha is mode 0; an inverted one is read premultiplied.
-  if (video->GetIgnoreAlpha()) interp.alpha_mode = 0;
-  else if (video->GetInvertAlpha()) interp.alpha_mode = 2;
+  // An ignored alpha wins over an inverted one, as the two flags are read.
+  if (video->GetIgnoreAlpha()) interp.alpha_mode = KVGP_AlphaMode_IGNORE;
+  else if (video->GetInvertAlpha()) interp.alpha_mode = KVGP_AlphaMode_INVERTED;
   const qelmediatypes::PixelAspectRatio par = video->GetPixelAspectRatio();
   if (par.numerator > 0 && par.denominator > 0)
     interp.pixel_aspect_ratio = KVGP_Ratio{par.numerator, static_cast<uint32_t>(par.denominator)};
@@ -163,7 +160,11 @@ void ProjectImportSession::SetFootageInterpretation(KVGP_ItemH item, const BE::I
   const TVM::BinaryData data = media->GetImporterData();
   if (data.IsEmpty()) return;
   const KvFootage main = host.GetMainFootage();
-  if (main.IsNull() || main.GetSignature() != kFileTypeR3D) return;
+  if (main.IsNull()) return;
+  // The host names the kind of a footage's file by its file type.
+  KVGP_FourCC fileType = 0;
+  Check(PIN_GetFootageFileType(main.GetHandle(), &fileType));
+  if (fileType != FourCharCodes::kFileTypeR3D) return;
   // Settings larger than the host's buffer would not be read back whole: they are not handed over.
   if (data.GetSize() > kPIN_ImporterDataCapacity) return;
   PIN_ClassicInterpretation* classic = nullptr;

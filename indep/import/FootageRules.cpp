@@ -57,7 +57,10 @@ bool ReadLayeredImageSelection(const std::u16string& path, const TVM::BinaryData
     std::memcpy(r.rest.data() + 4, p + 424, 4);
     if (pickByIndex != 0 || count >= 1) {
       byId = true;
-      // Only an index among the ids the record holds names a layer.
+      // A media that names no layer of a record of one selected layer (the
+      // form the exporter writes, with its single-layer mark) selects that
+      // layer; otherwise only an index among the ids the record holds names one.
+      if (selectedLayerIndex == -1 && count == 1 && static_cast<int32_t>(Word(p + 412)) == 1) selectedLayerIndex = 0;
       const bool inRecord = selectedLayerIndex >= 0 && static_cast<std::size_t>(selectedLayerIndex) < kLayerIds &&
                             (count <= 0 || selectedLayerIndex < count);
       r.layer = inRecord ? static_cast<int32_t>(Word(p + 12 + 4 * static_cast<std::size_t>(selectedLayerIndex))) : -1;
@@ -90,7 +93,7 @@ uint32_t ParseSyntheticPath(const std::u16string& path) {
   return value > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(value);
 }
 
-bool IsBarsCode(uint32_t code) { return code == 0x48444252u || code == 0x42415253u; }
+bool IsBarsCode(uint32_t code) { return code == FourCharCodes::kBarsHD || code == FourCharCodes::kBars; }
 
 bool IsTitleMedia(const BE::IMediaRef& media) {
   if (!media) return false;

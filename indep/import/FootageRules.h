@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BE/Media.h"
+#include "host/FourCharCodes.h"
 
 namespace Tandrel {
 
@@ -43,7 +44,7 @@ bool NeedsPlaceholder(const BE::IMediaRef& media);
 
 /// The host's interlace label record (18 bytes, little-endian).
 struct FieldLabel {
-  uint32_t signature = 0x4649454c;
+  uint32_t signature = FourCharCodes::kFieldLabel;
   uint16_t version = 1;
   uint32_t type = 0;
   uint32_t order = 0;

@@ -58,6 +58,20 @@ protected:
   fs::path folder;
 };
 
+// What the export writes imports back with its items' names: a solid, whose
+// media is named after it but whose path is the solid's code, comes back as a
+// placeholder named "Red Solid", not after its path.
+TEST_F(ExportEndToEnd, TheExportImportsBackWithTheNamesOfItsItems) {
+  const fs::path target = folder / "hand.tdproj", again = folder / "again.json";
+  ASSERT_EQ(Export(HandMade(), target).exitCode, 0);
+  const ProgramRun run = RunKvhost("import '" + target.string() + "' --no-ui --save '" + again.string() + "'");
+  ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.output;
+  const std::string json = ReadFile(again);
+  for (const char* name : {"\"Red Solid\"", "\"voice.wav\"", "\"Main\"", "\"Pre\""}) EXPECT_THAT(json, HasSubstr(name));
+  EXPECT_THAT(json, ::testing::Not(HasSubstr("\"name\":\"1129270354\"")));
+  EXPECT_THAT(json, ::testing::Not(HasSubstr("\"name\": \"1129270354\"")));
+}
+
 TEST_F(ExportEndToEnd, HandMadeProjectBecomesBinsMediaAndASequence) {
   const fs::path target = folder / "hand.tdproj";
   const ProgramRun run = Export(HandMade(), target);

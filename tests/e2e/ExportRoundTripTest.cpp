@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <nlohmann/json.hpp>
 
 #include "RunProgram.h"
@@ -52,7 +53,8 @@ Fraction FrameOf(const json& comp) {
 // at its last frame, and its markers; each footage line its interpretation.
 //
 // Designed differences, applied to both sides alike:
-// - A sound switch on footage without sound has nothing to carry.
+// - A sound switch on footage without sound has nothing to carry (but for
+//   the import's stand-in of offline sound).
 // - The export stacks layers on tracks from the bottom up, and the import
 //   stacks them again by track; layers whose spans do not overlap may thus
 //   come back in another order. Layers are compared as a set, and the order
@@ -124,7 +126,13 @@ Outline OutlineOf(const json& project, int skip) {
       const auto sourceAt = [&](Fraction c) { return (c - offset) / stretch; };
       const json* source = layer.at("source").is_null() ? nullptr : items.at(layer.at("source").get<int64_t>());
       int flags = layer.value("flags", 0);
-      if (source && source->contains("footage") && !source->at("footage").value("hasAudio", false)) flags &= ~0x2;
+      // (But a 1 x 1 placeholder is the import's stand-in for offline media of
+      // sound alone, whose sound switch says whether it is heard.)
+      const bool soundStandIn = source && source->contains("footage") &&
+                                source->at("footage").value("kind", std::string()) == "placeholder" &&
+                                source->at("footage").value("width", 0) == 1 && source->at("footage").value("height", 0) == 1;
+      if (source && source->contains("footage") && !source->at("footage").value("hasAudio", false) && !soundStandIn)
+        flags &= ~0x2;
       placed.push_back({"  layer " + layer.value("name", std::string()) + " source=" +
                             (source ? source->at("name").get<std::string>() : std::string("none")) +
                             " flags=" + std::to_string(flags & 0x223) + " stretch=" + stretch.Text() + " span=" +
@@ -170,7 +178,25 @@ TEST_P(ExportRoundTrip, SecondImportGivesBackTheFirst) {
     EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.output;
     ASSERT_TRUE(fs::exists(to)) << run.output;
   };
-  import(example, first);
+  // A hand-made project may name media files in a folder of its own (@MEDIA@):
+  // the files are made empty in the test's folder (the reference host reads
+  // what a file holds from its name).
+  fs::path input = example;
+  {
+    std::ifstream in(example);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("@MEDIA@") != std::string::npos) {
+      const fs::path media = folder / "media";
+      fs::create_directories(media);
+      const std::regex file("@MEDIA@/([^\"]+)");
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), file); it != std::sregex_iterator(); ++it)
+        std::ofstream(media / (*it)[1].str());
+      text = std::regex_replace(text, std::regex("@MEDIA@"), media.string());
+      input = folder / example.filename();
+      std::ofstream(input) << text;
+    }
+  }
+  import(input, first);
   if (HasFatalFailure()) return;
   const ProgramRun run = RunKvhost("export '" + first.string() + "' '" + exported.string() + "'");
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -196,7 +222,10 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExportRoundTrip,
                                          "examples/markers.tdproj", "examples/nested-sequences.tdproj",
                                          // Hand-made: speeds 0.5, 1.5 and 2, reversed at 1 and 2, clip
                                          // markers at speed 2, a hidden track and a disabled clip.
-                                         "tests/e2e/roundtrip/speeds.tdproj"),
+                                         "tests/e2e/roundtrip/speeds.tdproj",
+                                         // Hand-made: a layered image, inverted and ignored alpha,
+                                         // sound-only offline media heard and muted, a named placeholder.
+                                         "tests/e2e/roundtrip/footage.tdproj"),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param.substr(info.param.rfind('/') + 1);
                            name = name.substr(0, name.find('.'));

@@ -11,7 +11,11 @@
 #include "export/ProjectExporter.h"
 #include "export/PropertyWrites.h"
 #include "host/Constants.h"
+#include "import/ProjectImportSession.h"
+#include "kvinternal/PIN_Interpretation.h"
+#include <fstream>
 #include "kvhost/Host.h"
+#include "kvhost/Model.h"
 #include "kvhost/ProjectJson.h"
 #include "kvinternal/FILE_SaveDialog.h"
 #include "qelcore/utility/TextConversion.h"
@@ -451,6 +455,59 @@ TEST_F(ProjectExporterTest, FootageBecomesOfflineMediaWithItsProxyStillAndInterp
   ASSERT_TRUE(still);
   EXPECT_TRUE(still->GetMasterClipMedia(0)->IsStill());
   EXPECT_EQ(still->GetMasterClipMedia(0)->GetDuration(), 10973491200000000);  // twelve hours
+}
+
+}  // namespace
+}  // namespace Tandrel
+
+namespace Tandrel {
+namespace {
+
+// Cinema-raw footage keeps its source settings in the host's classic
+// interpretation: the import hands a media's importer data to it, the export
+// stores them with the media again, and an import of the export gives them
+// back. The host names the file type by the file's extension.
+TEST_F(ProjectExporterTest, CinemaRawSettingsGoThroughTheClassicInterpretationBothWays) {
+  const fs::path media = folder / "take.r3d";
+  std::ofstream(media).put('x');
+  const fs::path project = folder / "raw.tdproj";
+  std::ofstream(project) << "<tdproj version=\"1\" name=\"Raw\"><media id=\"m\" path=\"" << media.string()
+                         << "\"><video frame=\"0 0 1920 1080\" frameRate=\"10160640000\" duration=\"10s\" par=\"1:1\"/>"
+                            "<importerData>0a0b0c0d</importerData></media><masterclip id=\"c\" media=\"m\"/>"
+                            "<root><item masterclip=\"c\"/></root></tdproj>";
+  const auto importInto = [&](const fs::path& file) {
+    KVGP_ItemH root = nullptr;
+    ASSERT_EQ(registry->ProjSuite()->GetProjectRootFolder(kvhost::model::ProjectByIndex(0), &root), 0);
+    ProjectImportSession session(5, registry.get(), root, nullptr);
+    session.LoadProject(qelcore::utility::UTF8ToUTF16(file.string()));
+  };
+  // The settings the host holds for the footage item named "take.r3d".
+  const auto hostSettings = [&] {
+    std::vector<uint8_t> found;
+    for (KVGP_ItemH item = HostReads::NextItem(*registry, nullptr); item; item = HostReads::NextItem(*registry, item))
+      if (HostReads::ItemName(*registry, item) == u"take.r3d")
+        found = kvhost::internal::ClassicImporterData(HostReads::MainFootage(*registry, item));
+    return found;
+  };
+  kvhost::model::OpenProject("Host");
+  importInto(project);
+  const std::vector<uint8_t> settings{0x0a, 0x0b, 0x0c, 0x0d};
+  EXPECT_EQ(hostSettings(), settings);
+
+  ExportAs();
+  BE::IMediaRef exported;
+  for (const auto& [item, clip] : exporter->ClipsByItem())
+    if (HostReads::ItemName(*registry, reinterpret_cast<KVGP_ItemH>(static_cast<uintptr_t>(item))) == u"take.r3d")
+      exported = clip->GetMasterClipMedia(0);
+  ASSERT_TRUE(exported);
+  const TVM::BinaryData data = exported->GetImporterData();
+  EXPECT_EQ(std::vector<uint8_t>(data.GetData(), data.GetData() + data.GetSize()), settings);
+  EXPECT_EQ(kvhost::internal::LiveClassicInterpretations(), 0u);
+
+  kvhost::Host::Get().Reset();
+  kvhost::model::OpenProject("Again");
+  importInto(folder / "out.tdproj");
+  EXPECT_EQ(hostSettings(), settings);
 }
 
 }  // namespace

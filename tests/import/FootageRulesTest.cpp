@@ -56,6 +56,8 @@ TEST(LayeredImageSelection, Table) {
       {"long form, count 0 and pick 0: the merged image", u"x.kwx", LongForm(0, 0, 0), 2, true, false, -1, 0},
       {"long form, index beyond the 100 ids", u"x.kwx", LongForm(0, 1, 0), 100, true, true, -1, 0},
       {"long form, negative index", u"x.kwx", LongForm(3, 0, 0), -1, true, true, -1, 0},
+      // The exporter's form: one layer, its single-layer mark, and a media that names no index.
+      {"long form of one marked layer, no index", u"x.kwx", LongForm(1, 0, 1), -1, true, true, 1000, 1},
       {"long form, index at the count", u"x.kwx", LongForm(3, 0, 0), 3, true, true, -1, 0},
       {"wrong length", u"x.kwx", Words({8, 0x08080808u}, 25), 0, false, false, 99, 99},
       {"wrong signature", u"x.kwx", Words({8, 0x09090909u}, 24), 0, false, false, 99, 99},

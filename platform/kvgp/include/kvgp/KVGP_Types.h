@@ -167,10 +167,16 @@ typedef struct {
   int32_t reserved;
 } KVGP_SoundFormat;
 
+/* How a footage item's alpha channel is read. */
+#define KVGP_AlphaMode_IGNORE 0
+#define KVGP_AlphaMode_STRAIGHT 1
+#define KVGP_AlphaMode_PREMULTIPLIED 2
+#define KVGP_AlphaMode_INVERTED 3 /* straight, with the alpha channel inverted */
+
 /* How a footage item's frames are read. */
 typedef struct {
   int32_t interlace_field_order; /* 0 progressive, 1 upper first, 2 lower first */
-  int32_t alpha_mode;            /* 0 ignore, 1 straight, 2 premultiplied */
+  int32_t alpha_mode;            /* KVGP_AlphaMode_* */
   KVGP_Ratio pixel_aspect_ratio;
   int32_t loops;
   KVGP_Boolean has_conform_rate;

@@ -25,6 +25,9 @@ KVGP_Err PIN_SetClassicInterpretation(KVGP_FootageH footage, const PIN_ClassicIn
                                       const char* name, bool flag);
 /// Disposes a record made by PIN_CreateClassicInterpretation.
 KVGP_Err PIN_DisposeClassicInterpretation(PIN_ClassicInterpretation* interp);
+/// *fileTypeP = the four-character file type of the footage's file ("R3D " for
+/// cinema-raw files), 0 when the host names none.
+KVGP_Err PIN_GetFootageFileType(KVGP_FootageH footage, KVGP_FourCC* fileTypeP);
 
 namespace kvhost::internal {
 /// The importer data last set on the footage (empty when none).

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "kvhost/Host.h"
+#include "kvhost/ProjectModel.h"
 #include "kvinternal/FILE_OpenDialog.h"
 #include "kvinternal/PIN_Interpretation.h"
 #include "qelcore/utility/TextConversion.h"
@@ -91,6 +92,15 @@ KVGP_Err PIN_DisposeClassicInterpretation(PIN_ClassicInterpretation* interp) {
   KVHOST_ENTER("PIN.DisposeClassicInterpretation");
   if (!interp || !Interpretations().live.erase(interp)) return KVGP_Err_BAD_HANDLE;
   delete interp;
+  return KVGP_Err_NONE;
+}
+
+KVGP_Err PIN_GetFootageFileType(KVGP_FootageH footage, KVGP_FourCC* fileTypeP) {
+  KVHOST_ENTER("PIN.GetFootageFileType");
+  if (!fileTypeP) return KVGP_Err_BAD_PARAMETER;
+  const kvhost::model::Footage* f = kvhost::model::FootageOf(footage);
+  if (!f) return KVGP_Err_BAD_HANDLE;
+  *fileTypeP = f->fileType;
   return KVGP_Err_NONE;
 }
 

@@ -37,6 +37,10 @@ void FillFileFootage(Footage& f, const std::u16string& path) {
   f.duration = still ? KVGP_Time{0, 1} : KVGP_Time{10, 1};
   f.interp = Interpretation(audio || still ? 0.0 : 30.0);
   f.sound = f.hasAudio ? KVGP_SoundFormat{48000.0, 1, 2, 2, 0} : KVGP_SoundFormat{};
+  // Kinds the host tells apart by the file's extension: layered images by
+  // their signature, cinema-raw files by their file type.
+  if (ext == u".kwx") f.signature = kSignatureLayeredImage;
+  f.fileType = ext == u".r3d" ? kFileTypeR3D : 0;
 }
 
 void FillPlaceholderFootage(Footage& f, int32_t width, int32_t height, const KVGP_Time& duration) {

@@ -9,6 +9,8 @@
 namespace kvhost::model {
 
 inline constexpr KVGP_FourCC kSignatureFile = 0x46696C65;  // "File"
+inline constexpr KVGP_FourCC kSignatureLayeredImage = 0x37515A4E;  // "7QZN"
+inline constexpr KVGP_FourCC kFileTypeR3D = 0x52334420;  // "R3D "
 
 /// Footage of a file: sizes, rates and sound by the path's extension.
 void FillFileFootage(Footage& footage, const std::u16string& path);
