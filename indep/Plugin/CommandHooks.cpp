@@ -2,6 +2,7 @@
 
 #include "Plugin/ErrorReporter.h"
 #include "Plugin/Plugin.h"
+#include "Plugin/PluginTexts.h"
 #include "export/ExportErrors.h"
 #include "export/ProjectExporter.h"
 #include "export/ProjectStamp.h"
@@ -14,13 +15,7 @@
 namespace Tandrel {
 namespace {
 
-constexpr const char* kUsageAction = "Menu Command";
-constexpr const char16_t* kUsageFormat = u"Nuvlar Tandrel";
-constexpr const char* kExportSaveFailedText =
-    "$$$/KV/TandrelImport/Err/ExportSaveFailed=Can#{rsquo}t save the Nuvlar Tandrel project to the chosen file.";
-
-constexpr const char* kExportRefusedText =
-    "$$$/KV/TandrelImport/Err/ExportRefused=Can#{rsquo}t export the project as a Nuvlar Tandrel project: ";
+using namespace PluginTexts;
 
 // Shows a localisable text, followed by a detail when one is given, through
 // the host's report call; never throws.
@@ -40,9 +35,6 @@ KVGP_Err Fail(const Plugin* plugin, HostErrorCode code, KVGP_Boolean* handled) {
   return code;
 }
 
-constexpr const char* kImportUndoName = "$$$/KV/TandrelImport/ImportProjectUndo=Import Tandrel Project";
-constexpr const char* kProjectFileType = "$$$/KV/TandrelImport/TndlProjectType=Nuvlar Tandrel Project";
-constexpr const char* kImportDialogTitle = "$$$/KV/TandrelImport/ImportProjectTitle=Import Nuvlar Tandrel Project";
 // What is shown for a failure that is not a host error (a project the library
 // cannot read as it claims): "Error reading project file."
 constexpr HostErrorCode kErrorReadingProject = 3;
@@ -89,7 +81,7 @@ KVGP_Err OnExportCommand(KVGP_GlobalRefcon global, KVGP_CommandRefcon, KVGP_Comm
   auto* plugin = static_cast<Plugin*>(global);
   if (!plugin) return 0;
   try {
-    PIN_LantrelTrackFileFormatUsage("Exporters", kUsageAction, kUsageFormat);
+    PIN_LantrelTrackFileFormatUsage(kUsageKindExporters, kUsageAction, kUsageFormat);
     ProjectExporter exporter(plugin->GetPluginID(), &plugin->GetSuiteRegistry(), plugin->GetStringTableHandle());
     exporter.ExportProjectAs();
     if (handled) *handled = 1;
@@ -98,12 +90,12 @@ KVGP_Err OnExportCommand(KVGP_GlobalRefcon global, KVGP_CommandRefcon, KVGP_Comm
     return Fail(plugin, code, handled);
   } catch (const ExportRefusedError& failure) {
     // Something the project cannot hold or the library refused: say what, and write nothing.
-    ReportText(plugin, kExportRefusedText, failure.what());
+    ReportText(plugin, kExportRefused, failure.what());
     if (handled) *handled = 1;
     return failure.Code();
   } catch (const ProjectSaveError& failure) {
     // A save the project library refused: say so, rather than an unknown error.
-    ReportText(plugin, kExportSaveFailedText);
+    ReportText(plugin, kExportSaveFailed);
     if (handled) *handled = 1;
     return failure.Code();
   } catch (...) {
@@ -124,7 +116,7 @@ KVGP_Err OnImportCommand(KVGP_GlobalRefcon global, KVGP_CommandRefcon, KVGP_Comm
     return Fail(plugin, code, handled);
   };
   try {
-    PIN_LantrelTrackFileFormatUsage("Importers", kUsageAction, kUsageFormat);
+    PIN_LantrelTrackFileFormatUsage(kUsageKindImporters, kUsageAction, kUsageFormat);
     if (!utility) throw kErrorMissingSuite;
     Check(utility->StartUndoGroup(U_ZStringToMBString(kImportUndoName).c_str()));
     undoOpen = true;

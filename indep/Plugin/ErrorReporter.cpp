@@ -3,13 +3,12 @@
 #include <array>
 
 #include "Plugin/Plugin.h"
+#include "Plugin/PluginTexts.h"
 #include "kvinternal/U_Strings.h"
 
 namespace Tandrel {
 namespace {
 
-constexpr const char* kUnsupportedVersionText =
-    "$$$/KV/TandrelImporter/Err/UnsupportedProjectVersion=Can#{rsquo}t load Tandrel project, this version is not supported";
 
 constexpr std::array<KVGP_StringTableEntry, TandrelResources::kStringCount + 1> MakeEntries() {
   std::array<KVGP_StringTableEntry, TandrelResources::kStringCount + 1> entries{};
@@ -38,7 +37,7 @@ void ReportError(const Plugin* plugin, HostErrorCode code) noexcept {
       const char* entry = strings->GetString(plugin->GetStringTableHandle(), code);
       text = entry ? entry : "";
     } else if (code == kErrorUnsupportedProjectVersion) {
-      text = U_ZStringToMBString(kUnsupportedVersionText);
+      text = U_ZStringToMBString(PluginTexts::kUnsupportedVersion);
     } else {
       const char* entry = strings->GetString(plugin->GetStringTableHandle(), TandrelResources::kStringUnknownError);
       text = entry ? entry : "";

@@ -1,6 +1,7 @@
 #include "Plugin/HostDialogDispatcher.h"
 
 #include "ML/SDKCreateNamedDialog.h"
+#include "Plugin/PluginTexts.h"
 #include "ZW/UI/DispatchDialog.h"
 #include "host/Constants.h"
 #include "qelcore/Contract.h"
@@ -11,8 +12,6 @@ namespace {
 HostDialogDispatcher* gDispatcher = nullptr;
 // The create-named-dialog type id, computed on the first message (0 until then).
 VRT::MessageID gCreateNamedDialogType = 0;
-// The decorated name of the message class, which senders hash the same way.
-constexpr const char* kCreateNamedDialogTypeName = ".?AVSDKCreateNamedDialog@ML@@";
 
 }  // namespace
 
@@ -43,7 +42,7 @@ HostDialogDispatcher::~HostDialogDispatcher() {
 }
 
 void HostDialogDispatcher::OnMessage(const VRT::Message& message) {
-  if (gCreateNamedDialogType == 0) gCreateNamedDialogType = VRT::HashMessageTypeNameToMessageID(kCreateNamedDialogTypeName);
+  if (gCreateNamedDialogType == 0) gCreateNamedDialogType = VRT::HashMessageTypeNameToMessageID(PluginTexts::kCreateNamedDialogTypeName);
   if (message.GetType() != gCreateNamedDialogType) return;
   // The type id names the class: every sender of that id posts this message class.
   const auto* create = static_cast<const ML::SDKCreateNamedDialog*>(&message);

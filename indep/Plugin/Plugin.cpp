@@ -7,6 +7,7 @@
 #include "Plugin/ErrorReporter.h"
 #include "Plugin/HostDialogDispatcher.h"
 #include "Plugin/PlaybackSuite.h"
+#include "Plugin/PluginTexts.h"
 #include "kvinternal/U_Strings.h"
 
 namespace Tandrel {
@@ -15,8 +16,6 @@ namespace {
 Plugin* gInstance = nullptr;
 KVGP_Command gExportCommand = 0;
 KVGP_Command gImportCommand = 0;
-
-constexpr const char* kImportCommandText = "$$$/KV/TandrelImport/ImportProject=Nuvlar Tandrel Project...";
 
 }  // namespace
 
@@ -83,7 +82,7 @@ void Plugin::Register() {
   Check(hooks->RegisterCommandHook(mPluginID, 1, gExportCommand, &OnExportCommand, this));
   mSteps.exportHooked = true;
 
-  const std::string importLabel = U_ZStringToMBString(kImportCommandText);
+  const std::string importLabel = U_ZStringToMBString(PluginTexts::kImportCommand);
   Check(commands->GetUniqueCommand(&gImportCommand));
   // The import command goes after the export command: its position is the export command's number.
   Check(commands->InsertMenuCommand(gImportCommand, importLabel.c_str(), KVGP_Menu_IMPORT, gExportCommand));

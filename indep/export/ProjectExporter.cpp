@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "export/ExportTexts.h"
 #include "export/ProjectStamp.h"
 #include "export/PropertyWrites.h"
 #include "export/TickMath.h"
@@ -18,9 +19,8 @@
 namespace Tandrel {
 namespace {
 
-constexpr const char* kExportDialogTitle =
-    "$$$/KV/KVGP/TandrelImport/ExportSaveAsDialog/ExportProjectAs=Export As Nuvlar Tandrel Project";
-const std::u16string kProjectExtension = u"tdproj";
+using ExportTexts::kExportDialogTitle;
+using ExportTexts::kProjectExtension;
 constexpr uint32_t kStillImageDurationFrames = 150;
 
 std::time_t SystemClock() { return std::time(nullptr); }

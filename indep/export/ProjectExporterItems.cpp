@@ -2,6 +2,7 @@
 // master clips and clip items, compositions sequences.
 #include <cstring>
 
+#include "export/ExportTexts.h"
 #include "export/LayeredImageSelection.h"
 #include "export/ProjectExporter.h"
 #include "export/RequiredRefs.h"
@@ -20,9 +21,9 @@
 namespace Tandrel {
 namespace {
 
-const std::u16string kSolidPath = u"1129270354";  // the decimal text of FourCharCodes::kSolidColor
-const qelcore::Guid kOfflineKind = qelcore::Guid::FromString("BF7C0E58-488E-4211-9DAD-8A71D808748F");
-constexpr int64_t kStillDuration = 10973491200000000;  // 43200 seconds
+using ExportTexts::kSolidPath;  // the decimal text of FourCharCodes::kSolidColor
+const qelcore::Guid& kOfflineKind = Constants::kMediaImporterID;
+constexpr int64_t kStillDuration = Constants::kTwelveHoursInTicks;  // 43200 seconds
 
 // The extension of a path's file name with its dot, as written (no case folding).
 std::u16string ExactExtension(const std::u16string& path) {

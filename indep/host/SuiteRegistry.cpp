@@ -2,7 +2,6 @@
 
 namespace {
 SuiteRegistry* gRegistry = nullptr;
-constexpr const char* kCannotAcquireText = "Cannot acquire a required suite.";
 }  // namespace
 
 template <class Suite>
@@ -48,7 +47,7 @@ SuiteRegistry::SuiteRegistry(const KVGP_BasicSuite* basic, KVGP_PluginID pluginI
     AcquireNamed(kPFKVAdvAppSuite, kPFKVAdvAppSuiteVersion2, mAdvApp, true);
     AcquireNamed(kKVGPMarkerSuite, kKVGPMarkerSuiteVersion2, mMarker, false);
   } catch (...) {
-    if (mUtility) mUtility->ReportInfo(mPluginID, kCannotAcquireText);
+    if (mUtility) mUtility->ReportInfo(mPluginID, kCannotAcquireSuiteText);
     ReleaseAll();
     throw;
   }

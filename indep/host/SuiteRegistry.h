@@ -8,6 +8,9 @@
 #include "host/SuiteHelper.h"
 #include "kvgp/KVGP.h"
 
+/// What the registry shows when a required suite cannot be acquired.
+inline constexpr const char* kCannotAcquireSuiteText = "Cannot acquire a required suite.";
+
 class SuiteRegistry {
 public:
   using MemorySuiteHolder = SuiteHelper<KVGP_MemorySuite1>;

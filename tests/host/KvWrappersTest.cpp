@@ -119,6 +119,29 @@ TEST_F(KvWrappersTest, FrameDurationOfItemsByKind) {
   EXPECT_THROW(footage.GetFrameDuration(BE::kMediaType_Audio, def), HostErrorCode);
 }
 
+// An item's duration in ticks at the frame duration asked for; a duration
+// the host answers below zero becomes one frame duration.
+TEST_F(KvWrappersTest, ItemDurationBelowZeroIsOneFrame) {
+  const KvItem footage = MakeFootage(u"clip");
+  auto& f = *project().FindItem(footage.GetID())->main;
+  const struct {
+    KVGP_Time host;
+    int64_t ticks;
+  } rows[] = {
+      {{5, 1}, 5 * 254016000000LL},
+      {{0, 1}, 0},
+      {{-1, 30}, k30.GetTicksPerFrame()},
+      {{-5, 1}, k30.GetTicksPerFrame()},
+      {{-1, 48000}, kAudio48k.GetTicksPerFrame()},
+  };
+  for (const auto& row : rows) {
+    f.duration = row.host;
+    const FrameRate d = row.host.scale == 48000 ? kAudio48k : k30;
+    EXPECT_EQ(footage.GetDuration(d).GetTicks(), row.ticks) << row.host.value << "/" << row.host.scale;
+  }
+  EXPECT_EQ(KvItem().GetDuration(k30).GetTicks(), 0);
+}
+
 TEST_F(KvWrappersTest, SolidLayersTakeTheirCompositionsFrameDurationForEveryMediaType) {
   const KvComp comp = MakeComp();
   const KvLayer solid = comp.CreateSolid(u"Solid", KVGP_Rect{0, 0, 64, 64}, ColorBytes{0, 0, 255}, k30,
