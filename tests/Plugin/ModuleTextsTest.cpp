@@ -4,6 +4,8 @@
 // the constant itself.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,27 +137,36 @@ TEST(ModuleTexts, EveryTextConstantHoldsItsLiteral) {
       TEXT_ROW(R::kName, "$$$/KV/KVGP/Name/TandrelImport=Tandrel Import"),
       TEXT_ROW(R::kCategory, "Ignored"),
       TEXT_ROW(R::kEntryPoint, "GPMain_TandrelImport"),
-      // the string table
-      TEXT_ROW(R::kStrings[0], "$$$/KV/Tandrel/LStr/0000=Tandrel Project"),
-      TEXT_ROW(R::kStrings[1], "$$$/KV/Tandrel/LStr/0001=Timeline markers"),
-      TEXT_ROW(R::kStrings[2], "$$$/KV/Tandrel/LStr/0002=Only projects created with Tandrel are supported."),
-      TEXT_ROW(R::kStrings[3], "$$$/KV/Tandrel/LStr/0003=Error reading project file."),
-      TEXT_ROW(R::kStrings[4], "$$$/KV/Tandrel/LStr/0004=Unknown error."),
-      TEXT_ROW(R::kStrings[5], "$$$/KV/Tandrel/LStr/0005=Some effects are missing and cannot be applied."),
-      TEXT_ROW(R::kStrings[6], "$$$/KV/Tandrel/LStr/0006=Error reading effect info. Some effects will be skipped."),
-      TEXT_ROW(R::kStrings[7], "$$$/KV/Tandrel/LStr/0007=No footage items found. No layers will be added to the comp."),
-      TEXT_ROW(R::kStrings[8], "$$$/KV/Tandrel/LStr/0008=Sorry, Windows XP is required to import Tandrel files."),
-      TEXT_ROW(R::kStrings[9], "$$$/KV/Tandrel/LStr/0009=Can#{rsquo}t locate the Tandrel library."),
-      TEXT_ROW(R::kStrings[10],
-               "$$$/KV/Tandrel/LStr/0010=Can#{rsquo}t load Tandrel project, the version number is wrong or the file "
-               "is corrupt."),
-      TEXT_ROW(R::kStrings[11], "$$$/KV/Tandrel/LStr/0011=All Sequences"),
-      TEXT_ROW(R::kStrings[12], "$$$/KV/Tandrel/LStr/0012=Nuvlar Tandrel Project (*.tdproj)"),
-      TEXT_ROW(R::kStrings[13], "$$$/KV/Tandrel/LStr/0013=Nuvlar Tandrel Importer Version: "),
-      TEXT_ROW(R::kStrings[14], "$$$/KV/Tandrel/LStr/0014=Nuvlar Tandrel Project..."),
   };
   for (const TextRow& row : rows) EXPECT_EQ(row.held, row.expected) << row.name;
-  EXPECT_EQ(R::kStringCount, 15);
+}
+
+// The string table: entry n is the key whose path ends in n with four digits,
+// then "=" and its default text.
+TEST(ModuleTexts, TheStringTableHoldsItsEntries) {
+  const char* defaults[] = {
+      "Tandrel Project",
+      "Timeline markers",
+      "Only projects created with Tandrel are supported.",
+      "Error reading project file.",
+      "Unknown error.",
+      "Some effects are missing and cannot be applied.",
+      "Error reading effect info. Some effects will be skipped.",
+      "No footage items found. No layers will be added to the comp.",
+      "Sorry, Windows XP is required to import Tandrel files.",
+      "Can#{rsquo}t locate the Tandrel library.",
+      "Can#{rsquo}t load Tandrel project, the version number is wrong or the file is corrupt.",
+      "All Sequences",
+      "Nuvlar Tandrel Project (*.tdproj)",
+      "Nuvlar Tandrel Importer Version: ",
+      "Nuvlar Tandrel Project...",
+  };
+  ASSERT_EQ(TandrelResources::kStringCount, static_cast<int>(std::size(defaults)));
+  for (int n = 0; n < TandrelResources::kStringCount; ++n) {
+    char key[32];
+    std::snprintf(key, sizeof key, "$$$/KV/Tandrel/LStr/%04d=", n);
+    EXPECT_EQ(Text(TandrelResources::kStrings[n]), std::string(key) + defaults[n]) << "entry " << n;
+  }
 }
 
 // The identifiers, parsed from their texts: a typo in a digit changes the GUID.
