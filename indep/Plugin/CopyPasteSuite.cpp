@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Plugin/Plugin.h"
+#include "Plugin/PluginTexts.h"
 #include "Plugin/SuiteProcedure.h"
 #include "export/ProjectExporter.h"
 #include "host/KvItem.h"
@@ -43,9 +44,9 @@ KVGP_Err GetVersionString(int32_t length, char* buffer) {
   });
 }
 
-constexpr const char* kPasteLayersUndoName = "$$$/KV/TandrelImport/PasteTandrelLayers=Paste Tandrel Layers";
-constexpr const char* kPasteItemsUndoName = "$$$/KV/TandrelImport/PasterTandrelItems=Paste Tandrel Items";
-constexpr const char* kExchangeHandleName = "Tandrel XML";
+using PluginTexts::kExchangeHandleName;
+using PluginTexts::kPasteItemsUndoName;
+using PluginTexts::kPasteLayersUndoName;
 // What a paste that failed other than with a host code shows: "Error reading project file."
 constexpr HostErrorCode kErrorPasteUnreadable = 3;
 

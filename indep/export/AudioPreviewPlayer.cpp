@@ -2,6 +2,7 @@
 // layer in a temporary project; a player of the playback engine plays the
 // sequence's audio track group.
 #include "export/AudioPreviewPlayer.h"
+#include "export/ExportTexts.h"
 
 #include <limits>
 #include <thread>
@@ -19,16 +20,7 @@
 namespace Tandrel {
 namespace {
 
-constexpr const char* kWaitingForConform = "$$$/KV/AudioPlayer/WaitingForAudioInfoPal=Waiting for audio conforming.";
-constexpr const char* kDeviceNotResponding =
-    "$$$/kv/RamPreview/AudioDeviceNotResponding=Unable to start audio playback. Please confirm your audio device is "
-    "properly configured or change the driver selection in Preferences:Audio Hardware.";
-constexpr const char* kLogArea = "RTAudio";
-constexpr const char* kLogEvent = "PlayDeviceFailure";
-constexpr const char* kLogInverted = "Audio in > out pos.  Unexpected. Cannot play";
-constexpr const char* kLogNoPreRoll = "Playback device didn't complete pre-roll in 10 seconds";
-const std::u16string kPreviewProjectName = u"Default Project Title";
-const std::u16string kPlaybackSequenceName = u"PlaybackComp";
+using namespace ExportTexts::AudioPreview;
 constexpr int32_t kPlaybackFieldType = 2;
 
 const KVGP_AdvAppSuite2& AdvApp(const SuiteRegistry& suites) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "export/ProjectExporter.h"
+#include "export/ExportTexts.h"
 #include "export/PropertyWrites.h"
 #include "export/RequiredRefs.h"
 #include "host/Constants.h"
@@ -11,8 +12,8 @@
 namespace Tandrel {
 namespace {
 
-const std::u16string kCopyPasteProjectName = u"CopyPasteProject";
-const std::u16string kCopyPasteSequenceName = u"CopyPasteSequence";
+using ExportTexts::kCopyPasteProjectName;
+using ExportTexts::kCopyPasteSequenceName;
 
 BE::IProjectRef CreateEmptyProject(const BE::IProjectSettingsRef& settings) {
   const BE::IBackendRef backend = BE::GetBackend();

@@ -40,6 +40,7 @@ TEST(ModuleTexts, EveryTextConstantHoldsItsLiteral) {
   namespace P = Tandrel::PluginTexts;
   namespace I = Tandrel::ImportTexts;
   namespace E = Tandrel::ExportTexts;
+  namespace A = Tandrel::ExportTexts::AudioPreview;
   namespace R = TandrelResources;
   const std::vector<TextRow> rows = {
       // effect match names, the host's
@@ -119,6 +120,9 @@ TEST(ModuleTexts, EveryTextConstantHoldsItsLiteral) {
       TEXT_ROW(P::kExportRefused,
                "$$$/KV/TandrelImport/Err/ExportRefused=Can#{rsquo}t export the project as a Nuvlar Tandrel project: "),
       TEXT_ROW(P::kCreateNamedDialogTypeName, ".?AVSDKCreateNamedDialog@ML@@"),
+      TEXT_ROW(P::kPasteLayersUndoName, "$$$/KV/TandrelImport/PasteTandrelLayers=Paste Tandrel Layers"),
+      TEXT_ROW(P::kPasteItemsUndoName, "$$$/KV/TandrelImport/PasterTandrelItems=Paste Tandrel Items"),
+      TEXT_ROW(P::kExchangeHandleName, "Tandrel XML"),
       TEXT_ROW(kCannotAcquireSuiteText, "Cannot acquire a required suite."),
       // the importer
       TEXT_ROW(I::kAboutToLoadProject, "$$$/KV/TandrelImport/AboutToLoadProject=Loading Tandrel Project."),
@@ -131,6 +135,19 @@ TEST(ModuleTexts, EveryTextConstantHoldsItsLiteral) {
                "$$$/KV/KVGP/TandrelImport/ExportSaveAsDialog/ExportProjectAs=Export As Nuvlar Tandrel Project"),
       TEXT_ROW(E::kProjectExtension, "tdproj"),
       TEXT_ROW(E::kSolidPath, "1129270354"),
+      TEXT_ROW(E::kCopyPasteProjectName, "CopyPasteProject"),
+      TEXT_ROW(E::kCopyPasteSequenceName, "CopyPasteSequence"),
+      // the audio preview
+      TEXT_ROW(A::kWaitingForConform, "$$$/KV/AudioPlayer/WaitingForAudioInfoPal=Waiting for audio conforming."),
+      TEXT_ROW(A::kDeviceNotResponding,
+               "$$$/kv/RamPreview/AudioDeviceNotResponding=Unable to start audio playback. Please confirm your audio "
+               "device is properly configured or change the driver selection in Preferences:Audio Hardware."),
+      TEXT_ROW(A::kLogArea, "RTAudio"),
+      TEXT_ROW(A::kLogEvent, "PlayDeviceFailure"),
+      TEXT_ROW(A::kLogInverted, "Audio in > out pos.  Unexpected. Cannot play"),
+      TEXT_ROW(A::kLogNoPreRoll, "Playback device didn't complete pre-roll in 10 seconds"),
+      TEXT_ROW(A::kPreviewProjectName, "Default Project Title"),
+      TEXT_ROW(A::kPlaybackSequenceName, "PlaybackComp"),
       // the property list
       TEXT_ROW(R::kVendor, "4KQX"),
       TEXT_ROW(R::kKind, "KVgx"),
