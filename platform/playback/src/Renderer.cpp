@@ -176,7 +176,7 @@ public:
 
   void Render(const BE::ITrackGroupRef& group, int64_t first, int64_t frames, float gain, float* out) override {
     MixFormat format;
-    if (frames <= 0 || !FormatOf(group, format)) return;
+    if (frames <= 0 || !FormatOf(group, format, false)) return;
     RenderGroup(group, format, first, frames, gain, out, 0);
     if (mInBlock) mMeter->Add(out, frames, format.channels);
   }
@@ -192,7 +192,8 @@ public:
   void ClearMeter() override { mMeter->Clear(); }
 
 private:
-  static bool FormatOf(const BE::ITrackGroupRef& group, MixFormat& format) {
+  // The group's format; the end of its last item only when asked (it walks every item).
+  static bool FormatOf(const BE::ITrackGroupRef& group, MixFormat& format, bool withEnd = true) {
     if (!group) return false;
     const int64_t sd = group->GetFrameRate().GetTicksPerFrame();
     if (sd <= 0 || sd == qelmediatypes::kNoTicks || sd > qelmediatypes::kTicksPerSecond) return false;
@@ -203,6 +204,7 @@ private:
     for (const BE::ITrackRef& track : group->GetTracks()) {
       if (!track) continue;
       if (track->GetChannelType() != TVM::AudioChannelType::kMono) allMono = false;
+      if (!withEnd) continue;
       for (const BE::ITrackItemRef& item : track->GetTrackItems(BE::kTrackItemType_Clip)) {
         ItemView view;
         if (item && ViewOf(item, view)) end = std::max(end, view.end);
@@ -249,11 +251,14 @@ private:
   void RenderGroup(const BE::ITrackGroupRef& group, const MixFormat& format, int64_t first, int64_t frames, float gain,
                    float* out, int depth) {
     std::fill(out, out + frames * format.channels, 0.0f);
+    const int64_t from = first * format.sampleDuration, to = (first + frames) * format.sampleDuration;
     for (const BE::ITrackRef& track : group->GetTracks()) {
       if (!track || TrackMuted(track)) continue;
       for (const BE::ITrackItemRef& item : track->GetTrackItems(BE::kTrackItemType_Clip)) {
+        // Items outside the block are passed over before their clips are looked at.
+        if (!item || item->GetEnd() <= from || item->GetStart() >= to) continue;
         ItemView view;
-        if (item && ViewOf(item, view)) MixItem(view, format, first, frames, gain, out, depth);
+        if (ViewOf(item, view)) MixItem(view, format, first, frames, gain, out, depth);
       }
     }
   }
@@ -278,7 +283,7 @@ private:
       // Nested sequences play their own mix; a chain deeper than kMaxDepth plays nothing.
       const BE::ITrackGroupRef group = view.sequence->GetTrackGroup(BE::kMediaType_Audio);
       MixFormat inner;
-      if (depth >= kMaxDepth || !FormatOf(group, inner)) return;
+      if (depth >= kMaxDepth || !FormatOf(group, inner, false)) return;
       nested = std::make_unique<SequenceSource>(*this, group, inner, depth + 1);
       file = nested.get();
     } else if (detail::SoundFile* sound = Reader(view.path)) {
@@ -304,6 +309,19 @@ private:
     if (span) file->Read(lo, hi - lo, scratch.data());
     const float g = gain * view.gain;
     const int32_t oc = format.channels;
+    // Forward at normal speed from a whole sample of a file at the mix's rate:
+    // sample for sample, without interpolation.
+    const double a0 = std::floor(a);
+    if (span && !view.reversed && view.speed == 1.0 && file->SampleRate() == format.sampleRate && a0 == a &&
+        source(n1 - 1) == a0 + static_cast<double>(n1 - 1 - n0) && oc == 2) {
+      const float* in = scratch.data() + (static_cast<int64_t>(a0) - lo) * fc;
+      float* o = out + (n0 - first) * oc;
+      for (int64_t k = 0; k < n1 - n0; ++k, in += fc, o += 2) {
+        o[0] += g * in[0];
+        o[1] += g * in[fc > 1 ? 1 : 0];
+      }
+      return;
+    }
     for (int64_t n = n0; n < n1; ++n) {
       const double pos = source(n);
       const double base = std::floor(pos);
