@@ -71,8 +71,8 @@ TEST_F(KvhostCommandLine, EachCommandLineAnswersItsStatusAndSaysWhy) {
       {"show @TMP@", 1, "kvhost: @TMP@: a folder, not a file"},
       {"show @SRC@/tests/e2e/CMakeLists.txt", 1, "kvhost: @SRC@/tests/e2e/CMakeLists.txt: "},
       // A command line that is off.
-      {"", 2, "kvhost: a command is required: copy, export, import, info, paste, preview, show"},
-      {"bogus", 2, "kvhost: \"bogus\" is not a command; the commands are copy, export, import, info, paste, preview, show"},
+      {"", 2, "kvhost: a command is required: "},
+      {"bogus", 2, "kvhost: \"bogus\" is not a command; the commands are "},
       {"--fail-call 3 bogus", 2, "\"bogus\" is not a command"},
       {"--fail-call -1 info", 2, "--fail-call"},
       {"--fail-call 0 info", 2, "--fail-call"},
@@ -96,6 +96,22 @@ TEST_F(KvhostCommandLine, EachCommandLineAnswersItsStatusAndSaysWhy) {
     EXPECT_THAT(run.output, Not(HasSubstr("unexpected failure")));
     EXPECT_LT(run.output.size(), 20000u) << "the message should be short";
   }
+}
+
+// The commands a wrong command line names are the ones the program has.
+TEST_F(KvhostCommandLine, TheCommandsNamedAreTheOnesTheProgramHas) {
+  const ProgramRun help = Run("--help");
+  ASSERT_EQ(help.exitCode, 0) << help.output;
+  std::istringstream lines(help.output.substr(help.output.find("Subcommands:")));
+  std::string line, names;
+  std::getline(lines, line);
+  while (std::getline(lines, line) && line.rfind("  ", 0) == 0) {
+    const std::string name = line.substr(2, line.find(' ', 2) - 2);
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  EXPECT_THAT(names, HasSubstr("export, import, info"));
+  EXPECT_THAT(Run("").output, HasSubstr("a command is required: " + names + " (kvhost --help tells more)"));
+  EXPECT_THAT(Run("bogus").output, HasSubstr("the commands are " + names + " (kvhost --help tells more)"));
 }
 
 TEST_F(KvhostCommandLine, AnExportThatSucceedsWritesItsTargetAndNothingElse) {
