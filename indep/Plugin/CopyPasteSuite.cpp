@@ -80,10 +80,15 @@ KVGP_Err PasteLayers(const char* xmlZ, KVGP_CompH comp) {
   Plugin* plugin = GetPluginInstance();
   if (!plugin) return 0;
   return InUndoGroup(plugin, kPasteLayersUndoName, [&] {
-    const KvProject project = KvProject::GetProject();
-    if (project.IsNull()) return;
+    // With no project open there is nothing to paste into; a host that cannot say is an error.
+    const KVGP_ProjSuite8* projects = plugin->GetSuiteRegistry().ProjSuite();
+    int32_t count = 0;
+    Check(projects->GetNumProjects(&count));
+    if (count < 1) return;
+    KVGP_ProjectH projectH = nullptr;
+    Check(projects->GetProjectByIndex(0, &projectH));
     ProjectImportSession session(plugin->GetPluginID(), &plugin->GetSuiteRegistry(),
-                                 project.GetRootFolder().GetHandle(), plugin->GetStringTableHandle());
+                                 KvProject(projectH).GetRootFolder().GetHandle(), plugin->GetStringTableHandle());
     session.PasteLayersIntoComposition(xmlZ ? std::string(xmlZ) : std::string(), comp);
   });
 }

@@ -9,6 +9,7 @@
 #include "host/KvItem.h"
 #include "host/KvLayer.h"
 #include "host/KvQuietErrorsScope.h"
+#include "host/SuiteRegistry.h"
 #include "import/HostTime.h"
 #include "import/ProjectImportSession.h"
 
@@ -145,7 +146,9 @@ void ProjectImportSession::PasteLayersIntoComposition(const std::string& xml, KV
       entry.u.layer = *it;
       selection.PushBack(entry);
     }
-    composition.SetSelection(selection);
+    // The host's answer to the selection is consulted here: a paste that
+    // could not select its layers says so.
+    Check(mRegistry->CompSuite()->SetSelection(comp, selection.GetHandle()));
     composition.ReorderSelection(selectedIndex);
   }
   quiet.End();

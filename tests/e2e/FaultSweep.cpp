@@ -84,7 +84,8 @@ std::vector<std::string> Leftovers(std::size_t memHandlesBefore, std::size_t* co
 }
 
 // Every item of the project before is still there, unchanged.
-void CheckNothingLost(const std::string& before, const std::string& after, std::vector<std::string>& problems) {
+void CheckNothingLost(const std::string& before, const std::string& after, const std::set<int64_t>& changedByDesign,
+                      std::vector<std::string>& problems) {
   if (before.empty()) return;
   if (after.empty()) {
     problems.push_back("the host project that was open is gone");
@@ -97,7 +98,7 @@ void CheckNothingLost(const std::string& before, const std::string& after, std::
     const auto it = afterItems.find(item.at("id").get<int64_t>());
     if (it == afterItems.end())
       problems.push_back("the host's item " + item.at("name").dump() + " is gone");
-    else if (*it->second != item)
+    else if (*it->second != item && !changedByDesign.count(it->first))
       problems.push_back("the host's item " + item.at("name").dump() + " was changed");
   }
 }
@@ -236,7 +237,7 @@ RunRecord RunRoad(const Road& road, const Fault& fault) {
   // What the host refused to take back stays counted by the host.
   if (!(leftover == 1 && IsGiveBack(record.failedProcedure)))
     for (const std::string& line : left) record.problems.push_back("at shutdown: " + line);
-  CheckNothingLost(record.projectBefore, record.projectAfter, record.problems);
+  CheckNothingLost(record.projectBefore, record.projectAfter, road.changedByDesign, record.problems);
   host.FailNthCall(0, 0);
   qelui::SetModalDriver(nullptr);
   return record;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct Road {
   /// A difference from the clean run that the road is designed to pass over
   /// in silence (null: none is).
   std::function<bool(const RunRecord& clean, const RunRecord& run)> designedSilentLoss;
+  /// Items of the host project the road is meant to change (a paste's
+  /// composition): they must stay, but may differ after the run.
+  std::set<int64_t> changedByDesign;
   /// Known failures not mended yet: a run whose failed procedure is named
   /// here may break the rules; it is counted apart in the summary.
   std::vector<std::string> knownFailures;

@@ -14,10 +14,13 @@
 
 #include "FaultSweep.h"
 #include "PB/Engine.h"
+#include "Plugin/CopyPasteSuite.h"
 #include "Plugin/PlaybackSuite.h"
 #include "kvhost/Host.h"
+#include "kvhost/Memory.h"
 #include "kvhost/Model.h"
 #include "kvhost/ProjectJson.h"
+#include "kvhost/ProjectModel.h"
 #include "kvinternal/FILE_OpenDialog.h"
 #include "kvinternal/FILE_SaveDialog.h"
 #include "qelcore/utility/TextConversion.h"
@@ -336,6 +339,121 @@ Road PreviewRoad() {
   return road;
 }
 
+// ---- the copy and paste roads ----
+
+// The copy-paste suite as the host reaches it; null when the module did not add it.
+const TandrelCopyPasteSuite3* CopyPasteSuite() {
+  return static_cast<const TandrelCopyPasteSuite3*>(
+      kvhost::Host::Get().FindSuiteTable(kTandrelCopyPasteSuite, kTandrelCopyPasteSuiteVersion3));
+}
+
+// What the last copy handed to the host, freed by the host once read.
+std::string& CopiedText() {
+  static std::string text;
+  return text;
+}
+
+void LoadCopyPasteHost() { LoadHostProject(sweep::ReadFileBytes(SourceDir() + "/tests/e2e/CopyPasteHost.json")); }
+
+// Copies items (by id) or the layers of composition 5 (by index) as the host
+// does: begin, add each, finish exactly once, read the handle and free it;
+// the first answer other than 0 is the road's.
+Road CopyRoad(const std::string& name, bool layers, std::vector<int32_t> what) {
+  Road road;
+  road.name = name;
+  road.setup = [] {
+    LoadCopyPasteHost();
+    CopiedText().clear();
+  };
+  road.run = [layers, what] {
+    CommandOutcome outcome;
+    const TandrelCopyPasteSuite3* suite = CopyPasteSuite();
+    if (!suite) return outcome;
+    outcome.ran = outcome.handled = true;
+    TandrelExportH exportH = nullptr;
+    outcome.result = layers ? suite->NewLayersExport(&exportH, 1920, 1080, 25 << 16) : suite->NewItemsExport(&exportH);
+    if (outcome.result != 0 || !exportH) return outcome;
+    kvhost::model::Project& project = *kvhost::model::Current();
+    for (const int32_t id : what) {
+      if (outcome.result != 0) break;
+      if (layers) {
+        const auto& stack = project.FindItem(5)->comp->layers;
+        outcome.result = suite->AddLayerToExport(exportH, kvhost::model::LayerHandle(stack[stack.size() - 1 - id]));
+      } else {
+        const int32_t parent = project.FindItem(id)->parent;
+        outcome.result = suite->AddItemToExport(exportH, parent == 0 ? nullptr : kvhost::model::ItemHandle(parent),
+                                                kvhost::model::ItemHandle(id));
+      }
+    }
+    KVGP_MemHandle memH = nullptr;
+    const KVGP_Err finished = layers ? suite->FinishLayersExport(exportH, &memH) : suite->FinishItemsExport(exportH, &memH);
+    if (outcome.result == 0) outcome.result = finished;
+    if (const auto content = kvhost::ReadMemHandle(memH)) CopiedText().assign(content->bytes.begin(), content->bytes.end());
+    if (memH) {
+      const auto* memory = static_cast<const KVGP_MemorySuite1*>(
+          kvhost::Host::Get().FindSuiteTable(kKVGPMemorySuite, kKVGPMemorySuiteVersion1));
+      memory->FreeMemHandle(memH);
+    }
+    return outcome;
+  };
+  // The sequence's numeric id, named in the project's properties, is the library's count.
+  road.result = [] {
+    static const std::regex id("(key=\"CopyPasteSequenceID\" type=\"uint32\" value=\")[0-9]+");
+    return WithoutMadeIds(std::regex_replace(CopiedText(), id, "$1(id)"));
+  };
+  road.checks = [](const RunRecord&, const RunRecord& run, std::vector<std::string>& problems) {
+    if (run.projectAfter != run.projectBefore) problems.push_back("the copy changed the host project");
+  };
+  road.designedSilentLoss = ExportPassedOver;
+  return road;
+}
+
+// What Tandrel puts on the clipboard: a copy-paste sequence with a stretched
+// clip that has a marker, a nested sequence and a sound clip, and the bins.
+const char* const kClipboard = R"(<tdexchange version="1" exchange="TandrelKovaneExchange" name="CopyPasteProject">
+  <properties><property key="CopyPasteSequenceGUID" type="guid" value="0D6F3E2A-5B1C-4E8F-9A7D-3C2B1A0F9E8D"/></properties>
+  <media id="v" path="/footage/beach.mov" offline="true" offlineKind="1">
+    <video frame="0 0 640 480" frameRate="10160640000" duration="10s"/></media>
+  <media id="s" path="/footage/voice.wav" offline="true" offlineKind="1"><audio duration="8s" channels="1"/></media>
+  <masterclip id="cv" media="v"/><masterclip id="cs" media="s"/>
+  <masterclip id="cn" sequence="n"/><masterclip id="cc" sequence="c"/>
+  <sequence id="n" name="Nested"><video frameRate="10160640000" frame="0 0 640 480"><track>
+    <clip masterclip="cv" start="0s" end="2s" in="0s" out="2s"/></track></video></sequence>
+  <sequence id="c" name="CopyPasteSequence" guid="0D6F3E2A-5B1C-4E8F-9A7D-3C2B1A0F9E8D">
+    <video frameRate="10160640000" frame="0 0 640 480">
+      <track><clip masterclip="cv" start="0s" end="4s" in="0s" out="4s" speed="2"><marker start="1s" comment="beat"/></clip></track>
+      <track><clip masterclip="cn" start="1s" end="3s" in="0s" out="2s"/></track>
+    </video>
+    <audio><track><clip masterclip="cs" start="0s" end="8s" in="0s" out="8s"/></track></audio>
+  </sequence>
+  <root><bin name="Shots"><item masterclip="cv"/></bin><item masterclip="cs"/><item masterclip="cn"/><item masterclip="cc"/></root>
+</tdexchange>
+)";
+
+// Pastes the clipboard as layers into composition 6, or as items into the project.
+Road PasteRoad(bool layers) {
+  Road road;
+  road.name = layers ? "paste layers" : "paste items";
+  road.setup = [] {
+    LoadCopyPasteHost();
+    kvhost::model::Current()->FindItem(1)->selected = true;  // new footage goes to this folder
+  };
+  road.run = [layers] {
+    CommandOutcome outcome;
+    const TandrelCopyPasteSuite3* suite = CopyPasteSuite();
+    if (!suite) return outcome;
+    outcome.ran = outcome.handled = true;
+    outcome.result = layers ? suite->PasteLayers(kClipboard, kvhost::model::CompHandle(6))
+                            : suite->PasteItems(kClipboard, kvhost::model::ProjectHandle());
+    return outcome;
+  };
+  road.result = [] { return sweep::ProjectJson(); };
+  if (layers) road.changedByDesign = {6};
+  // Footage the paste cannot make is passed over as in an import.
+  road.designedSilentLoss = ImportPassedOver;
+  return road;
+}
+
 // ---- the table ----
 
 std::vector<Road> Roads() {
@@ -343,6 +461,10 @@ std::vector<Road> Roads() {
   for (const std::string& example : Examples()) roads.push_back(ImportRoad(example, true));
   for (const std::string& example : Examples()) roads.push_back(ExportRoad(example));
   roads.push_back(PreviewRoad());
+  roads.push_back(CopyRoad("copy layers", true, {0, 1, 2}));
+  roads.push_back(CopyRoad("copy items", false, {1, 2, 4, 3, 5}));
+  roads.push_back(PasteRoad(true));
+  roads.push_back(PasteRoad(false));
   return roads;
 }
 
