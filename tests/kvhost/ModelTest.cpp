@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "kvhost/Host.h"
 #include "kvhost/Model.h"
@@ -212,6 +213,21 @@ TEST_F(ModelTest, ACompositionCannotHoldItself) {
   KVGP_Boolean valid = 1;
   ASSERT_EQ(layers.IsAddLayerValid(ItemOfComp(outer), inner, &valid), KVGP_Err_NONE);
   EXPECT_EQ(valid, 0);
+}
+
+// Each composition of a chain holds the one below three times: the check
+// walks each composition once, not once per way down to it.
+TEST_F(ModelTest, ACompositionNestedManyTimesOverIsCheckedOnce) {
+  std::vector<KVGP_CompH> chain{Comp(u"C0")};
+  KVGP_LayerH l = nullptr;
+  for (int i = 1; i < 40; ++i) {
+    chain.push_back(Comp(u"C"));
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(layers.AddLayer(ItemOfComp(chain[i - 1]), chain[i], &l), KVGP_Err_NONE);
+  }
+  EXPECT_EQ(layers.AddLayer(ItemOfComp(chain.back()), chain.front(), &l), KVGP_Err_BAD_PARAMETER);
+  EXPECT_EQ(layers.AddLayer(ItemOfComp(chain[30]), chain[10], &l), KVGP_Err_BAD_PARAMETER);
+  EXPECT_EQ(layers.AddLayer(ItemOfComp(chain[10]), chain[30], &l), KVGP_Err_NONE);
+  EXPECT_EQ(layers.AddLayer(ItemOfComp(chain.back()), Comp(u"Top"), &l), KVGP_Err_NONE);
 }
 
 TEST_F(ModelTest, QuietErrorsHoldReportsBackUntilTheOutermostEnd) {

@@ -3,6 +3,8 @@
 #include "model/HandleLookups.h"
 #include "model/MediaDefaults.h"
 
+#include <unordered_set>
+
 namespace {
 using namespace kvhost::model;
 
@@ -222,15 +224,19 @@ KVGP_Err SetLayerTransferMode(KVGP_LayerH layer, const KVGP_TransferMode* modeP)
 }
 
 // Whether comp (an item id) is item or uses item anywhere below it.
-bool Contains(const Project& p, int32_t compID, int32_t itemID, int depth = 0) {
+// Whether the composition holds the item, directly or through the
+// compositions in it. Each composition is walked once: one nested many times
+// over is not walked again for each of its layers.
+bool Contains(const Project& p, int32_t compID, int32_t itemID, std::unordered_set<int32_t>& walked, int depth = 0) {
   if (compID == itemID) return true;
   if (depth > 1000) return true;  // treat absurd nesting as a cycle
+  if (!walked.insert(compID).second) return false;
   const Item* c = p.FindItem(compID);
   if (!c || !c->comp) return false;
   for (int32_t lid : c->comp->layers) {
     const Layer* l = p.FindLayer(lid);
     const Item* s = p.FindItem(l->sourceID);
-    if (l->sourceID > 0 && s && s->comp && Contains(p, l->sourceID, itemID, depth + 1)) return true;
+    if (l->sourceID > 0 && s && s->comp && Contains(p, l->sourceID, itemID, walked, depth + 1)) return true;
   }
   return false;
 }
@@ -238,7 +244,8 @@ bool Contains(const Project& p, int32_t compID, int32_t itemID, int depth = 0) {
 bool CanAdd(const Project& p, const Item* item, const Item* compItem) {
   if (!item || !compItem || item->type == KVGP_ItemType_FOLDER) return false;
   // A composition cannot hold itself, directly or through the compositions in it.
-  return !(item->comp && Contains(p, item->id, compItem->id));
+  std::unordered_set<int32_t> walked;
+  return !(item->comp && Contains(p, item->id, compItem->id, walked));
 }
 
 KVGP_Err IsAddLayerValid(KVGP_ItemH item, KVGP_CompH comp, KVGP_Boolean* validP) {
