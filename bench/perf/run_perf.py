@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""The performance run: every ratio of the import, save and export roads on
+generated projects of 1k, 16k and 64k track items, measured side by side.
+
+    bench/perf/run_perf.py [--build build-rel] [--sizes 1000,16000,64000] [--repeats 3]
+
+Build first in Release, in a folder of its own:
+
+    cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel
+
+For each size the run generates a project (make_project.py), then takes the
+fastest of the repeats of each step, run one after the other so that the
+machine's load falls alike on both sides of a ratio:
+
+- the project library's bare load, as a process (perf_probe load) and in
+  process;
+- the import alone, in process through the reference host (perf_probe import);
+- `kvhost import FILE --no-ui --save OUT.json`: time and peak memory;
+- `kvhost show OUT.json` (what the host writes, it reads);
+- `kvhost export OUT.json X.tdproj`: time and peak memory per layer;
+- the host calls of one export, per layer (perf_probe export).
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run(argv, quiet=True):
+    """Runs a program; answers (seconds, peak resident MiB, standard output)."""
+    t0 = time.perf_counter()
+    p = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL if quiet else None)
+    out = p.stdout.read()
+    _, status, usage = os.wait4(p.pid, 0)
+    seconds = time.perf_counter() - t0
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        raise SystemExit(f"run_perf: {' '.join(argv)} answered {p.returncode}")
+    return seconds, usage.ru_maxrss / 1024.0, out.decode()
+
+
+def fields(line):
+    return {k: float(v) for k, v in (p.split('=') for p in line.split())}
+
+
+def measure(bin_dir, items, repeats, work):
+    tdproj = os.path.join(work, f'generated-{items}.tdproj')
+    saved = os.path.join(work, f'generated-{items}.json')
+    exported = os.path.join(work, f'exported-{items}.tdproj')
+    subprocess.run([sys.executable, os.path.join(HERE, 'make_project.py'), str(items), tdproj], check=True)
+    kvhost = os.path.join(bin_dir, 'kvhost')
+    probe = os.path.join(bin_dir, 'perf_probe')
+    best = {}
+
+    def keep(key, value, larger=False):
+        if key not in best or (value > best[key] if larger else value < best[key]):
+            best[key] = value
+
+    for _ in range(repeats):
+        t, _, out = run([probe, 'load', tdproj])
+        keep('load_process', t)
+        keep('load', fields(out)['seconds'])
+        keep('import', fields(out := run([probe, 'import', tdproj])[2])['seconds'])
+        layers = int(fields(out)['layers'])
+        t, mem, _ = run([kvhost, 'import', tdproj, '--no-ui', '--save', saved])
+        keep('import_save', t)
+        keep('import_save_mib', mem)
+        run([kvhost, 'show', saved])
+        t, mem, _ = run([kvhost, 'export', saved, exported])
+        keep('export', t)
+        keep('export_mib', mem)
+    probe_export = fields(run([probe, 'export', saved])[2])
+    file_mib = os.path.getsize(tdproj) / 2**20
+    return {
+        'items': items,
+        'layers': layers,
+        'file_mib': file_mib,
+        'json_mib': os.path.getsize(saved) / 2**20,
+        'import_save_vs_load': best['import_save'] / best['load_process'],
+        'import_vs_load': best['import'] / best['load'],
+        'memory_vs_file': best['import_save_mib'] / file_mib,
+        'import_save_mib': best['import_save_mib'],
+        'export_us_per_layer': best['export'] / layers * 1e6,
+        'export_mib': best['export_mib'],
+        'calls_per_layer': probe_export['calls'] / probe_export['layers'],
+        'seconds': best,
+    }
+
+
+def pugixml_line(bin_dir):
+    """The bare load against a pugixml parse and walk, from the project
+    library's own benchmark when the build has one."""
+    bench = os.path.join(bin_dir, 'be_bench')
+    if os.path.exists(bench):
+        names = subprocess.run([bench, '--benchmark_list_tests'], capture_output=True, text=True).stdout.split()
+        pugi = [n for n in names if 'ugi' in n]
+        if pugi:
+            out = subprocess.run([bench, '--benchmark_filter=' + '|'.join(pugi)], capture_output=True, text=True).stdout
+            return 'the bare load vs a pugixml parse and walk (be_bench):\n' + out
+    return ('the bare load vs a pugixml parse and walk: not measured here; the project library\'s benchmark '
+            'of it (be_bench) is not in this build\n')
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--build', default='build-rel', help='the Release build folder (default build-rel)')
+    parser.add_argument('--sizes', default='1000,16000,64000', help='track items per project')
+    parser.add_argument('--repeats', type=int, default=3, help='runs per step; the fastest counts')
+    args = parser.parse_args()
+    bin_dir = os.path.join(args.build, 'bin')
+    for program in ('kvhost', 'perf_probe'):
+        if not os.path.exists(os.path.join(bin_dir, program)):
+            raise SystemExit(f'run_perf: no {program} in {bin_dir}; build {args.build} first')
+    with tempfile.TemporaryDirectory(prefix='tandrel-perf-') as work:
+        rows = [measure(bin_dir, int(s), args.repeats, work) for s in args.sizes.split(',')]
+    goals = [
+        ('kvhost import --save vs the bare load (both as processes)', 'import_save_vs_load', '{:.2f}x', 'at most 2.5x'),
+        ('the import alone vs the bare load (in process)', 'import_vs_load', '{:.2f}x', 'at most 1.5x'),
+        ('peak memory of kvhost import --save vs the file', 'memory_vs_file', '{:.1f}x', 'at most 10x'),
+        ('kvhost export: time per layer', 'export_us_per_layer', '{:.1f} us', 'at most 25 us'),
+        ('kvhost export: peak memory', 'export_mib', '{:.0f} MiB', 'at most 150 MiB (50k layers)'),
+        ('host calls per exported layer', 'calls_per_layer', '{:.1f}', 'at most 35'),
+    ]
+    header = '| measure | ' + ' | '.join(f"{r['items'] // 1000}k items ({r['layers']} layers)" for r in rows) + ' | goal |'
+    print(header)
+    print('|---' * (len(rows) + 2) + '|')
+    for name, key, fmt, goal in goals:
+        print(f'| {name} | ' + ' | '.join(fmt.format(r[key]) for r in rows) + f' | {goal} |')
+    print()
+    for r in rows:
+        s = r['seconds']
+        print(f"{r['items']} items: file {r['file_mib']:.1f} MiB, saved JSON {r['json_mib']:.1f} MiB; "
+              f"bare load {s['load'] * 1e3:.1f} ms ({s['load_process'] * 1e3:.0f} ms as a process), "
+              f"import {s['import'] * 1e3:.1f} ms, kvhost import --save {s['import_save'] * 1e3:.0f} ms "
+              f"({r['import_save_mib']:.0f} MiB), kvhost export {s['export'] * 1e3:.0f} ms ({r['export_mib']:.0f} MiB)")
+    print()
+    print(pugixml_line(bin_dir), end='')
+
+
+if __name__ == '__main__':
+    main()
