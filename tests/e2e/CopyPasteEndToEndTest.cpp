@@ -186,7 +186,7 @@ TEST_F(CopyPasteEndToEnd, AClipboardThatHoldsNoCopyIsReportedWithItsPlaceAndChan
       const ProgramRun run = Paste(Host(), clip, target, out);
       EXPECT_EQ(run.exitCode, 1) << run.output;
       EXPECT_THAT(run.output, HasSubstr("host shows: Error reading project file."));
-      EXPECT_THAT(run.output, HasSubstr("kvhost paste: " + clip.string() + ": "));
+      EXPECT_THAT(run.output, HasSubstr("kvhost: " + clip.string() + ": "));
       EXPECT_EQ(RunKvhost("show '" + out.string() + "'").output, before);
     }
   }

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "BE/Backend.h"
 #include "Commands.h"
 #include "CopyPasteAccess.h"
 #include "kvhost/ProjectJson.h"
@@ -52,6 +51,7 @@ int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
   bool badArguments = false;
   std::string xml;
   SessionSteps steps;
+  steps.input = o.clip;
   steps.prepare = [&](Session& session) {
     if (!LoadHostProject(session, o.hostProject)) return false;
     const kvhost::model::Item* item = kvhost::model::Current()->FindItem(target);
@@ -78,8 +78,7 @@ int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
       session.MarkFailed();
       session.PrintReports();
       // Where the project library stopped reading, when that was the failure.
-      if (const std::string place = BE::LastLoadDiagnostic(); !place.empty())
-        std::cerr << "kvhost paste: " << o.clip << ": " << place << "\n";
+      session.PrintLoadDiagnostic();
     });
     if (o.save.empty()) {
       session.Out() << kvhost::model::SaveProjectJson(project);
