@@ -130,6 +130,55 @@ TEST_F(ProjectImportSessionTest, FootageThatFailsAfterItWasAddedStillSourcesItsL
       << outline;
 }
 
+// Media values that a project file may hold but the host refuses end only
+// that clip: it gets no item and no layers, quietly, and the other clips and
+// the sequence are imported as they are.
+TEST_F(ProjectImportSessionTest, MediaTheHostRefusesGetsNoItemAndTheRestIsImported) {
+  const struct {
+    const char* what;
+    const char* video;
+  } rows[] = {
+      {"a frame of a million by a million", R"(frame="0 0 1000000 1000000" frameRate="8475667200" duration="4s")"},
+      {"a duration of the largest tick count", R"(frame="0 0 640 480" frameRate="8475667200" duration="9223372036854775807")"},
+      {"a frame rate of one tick", R"(frame="0 0 640 480" frameRate="1" duration="4s")"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    mRegistry.reset();
+    host().Reset();
+    mRegistry = std::make_unique<SuiteRegistry>(host().GetBasicSuite(), kPluginID);
+    kvhost::model::OpenProject("Host");
+    path = ::testing::TempDir() + "session_refused_" + std::to_string(::getpid()) + ".tdproj";
+    std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<tdproj version="1" name="Refused">
+  <media id="odd" path="/footage/odd.mov"><video )" << row.video << R"( par="1:1"/></media>
+  <media id="fine" path="/footage/fine.mov"><video frame="0 0 640 480" frameRate="8475667200" duration="4s" par="1:1"/></media>
+  <masterclip id="odd-clip" media="odd"/>
+  <masterclip id="fine-clip" media="fine"/>
+  <masterclip id="main-clip" sequence="main"/>
+  <sequence id="main" name="Main">
+    <video frameRate="8475667200" frame="0 0 640 480" par="1:1">
+      <track>
+        <clip masterclip="odd-clip" start="0s" end="2s" in="0s" out="2s"/>
+        <clip masterclip="fine-clip" start="2s" end="4s" in="0s" out="2s"/>
+      </track>
+    </video>
+  </sequence>
+  <root><item masterclip="odd-clip"/><item masterclip="fine-clip"/><item masterclip="main-clip"/></root>
+</tdproj>
+)";
+    ASSERT_NO_THROW(Import());
+    const std::string outline = Outline();
+    EXPECT_EQ(outline.find("odd.mov"), std::string::npos) << outline;
+    EXPECT_NE(outline.find("fine.mov"), std::string::npos) << outline;
+    EXPECT_NE(outline.find("composition \"Main\""), std::string::npos) << outline;
+    EXPECT_NE(outline.find("1 layer"), std::string::npos) << outline;
+    EXPECT_TRUE(host().Shell().reports.empty());
+    EXPECT_EQ(host().Shell().quietDepth, 0);
+    EXPECT_EQ(kvhost::model::Current()->LooseFootageCount(), 0u);
+  }
+}
+
 TEST_F(ProjectImportSessionTest, TheFolderMadeForTheProjectIsNamedAfterItAndHoldsTheBins) {
   ASSERT_NO_THROW(Import());
   const std::string outline = Outline();
