@@ -103,6 +103,12 @@ void CheckNothingLost(const std::string& before, const std::string& after, const
   }
 }
 
+// Whether a command hook stands behind the command.
+bool HasHook(KVGP_Command command) {
+  const auto& hooks = Host::Get().Shell().commandHooks;
+  return std::any_of(hooks.begin(), hooks.end(), [&](const kvhost::CommandHookRecord& h) { return h.command == command; });
+}
+
 // Runs a module call that must not let an exception out.
 template <typename F>
 void Guarded(const char* what, std::vector<std::string>& problems, F&& call) {
@@ -163,10 +169,7 @@ CommandOutcome RunMenuCommand(KVGP_MenuID menu) {
   KVGP_Command command = 0;
   for (const auto& [id, c] : host.Shell().commands)
     if (c.inMenu && c.menu == menu) command = id;
-  if (command == 0) return outcome;
-  const auto& hooks = host.Shell().commandHooks;
-  if (std::none_of(hooks.begin(), hooks.end(), [&](const kvhost::CommandHookRecord& h) { return h.command == command; }))
-    return outcome;  // the run's checks name the command without a hook
+  if (command == 0 || !HasHook(command)) return outcome;  // the run's checks name a command without a hook
   // The import menu's entries are the host's to enable; a plug-in's export
   // command can be chosen only when its update-menu hook enabled it.
   if (menu == KVGP_Menu_EXPORT && !host.Shell().commands[command].enabled) {
@@ -200,12 +203,8 @@ RunRecord RunRoad(const Road& road, const Fault& fault) {
   record.startReports = ReportCount();
   if (record.entryResult == 0) {
     // No menu entry without its hook.
-    for (const auto& [id, c] : host.Shell().commands) {
-      if (!c.inMenu) continue;
-      const auto& hooks = host.Shell().commandHooks;
-      if (std::none_of(hooks.begin(), hooks.end(), [id = id](const kvhost::CommandHookRecord& h) { return h.command == id; }))
-        record.problems.push_back("the menu command \"" + c.label + "\" has no hook behind it");
-    }
+    for (const auto& [id, c] : host.Shell().commands)
+      if (c.inMenu && !HasHook(id)) record.problems.push_back("the menu command \"" + c.label + "\" has no hook behind it");
     if (road.run) Guarded("the road's command", record.problems, [&] { record.command = road.run(); });
   }
   record.commandCalls = host.CallCount() - callsAtStart - record.startCalls;
