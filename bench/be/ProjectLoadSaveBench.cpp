@@ -3,9 +3,16 @@
 // whether the cost is linear in the number of items.
 #include <benchmark/benchmark.h>
 
+#include <pugixml.hpp>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "BE/BE.h"
 #include "qelcore/utility/TextConversion.h"
@@ -90,9 +97,77 @@ void BM_LoadProject(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(state.range(0) * kItemsPerSequence);
 }
 
+/// What any reader of the file must at least do: read it, parse it with
+/// pugixml and visit every element, attribute and text.
+std::size_t PugixmlParseAndWalk(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  pugi::xml_document doc;
+  if (!doc.load_buffer(data.data(), data.size())) return 0;
+  std::size_t seen = 0;
+  std::vector<pugi::xml_node> stack{doc};
+  while (!stack.empty()) {
+    const pugi::xml_node n = stack.back();
+    stack.pop_back();
+    seen += std::strlen(n.name()) + std::strlen(n.value());
+    for (pugi::xml_attribute a : n.attributes()) seen += std::strlen(a.name()) + std::strlen(a.value());
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) stack.push_back(c);
+  }
+  return seen;
+}
+
+void BM_PugixmlParseAndWalk(benchmark::State& state) {
+  const std::u16string path = BenchPath();
+  if (Generate(static_cast<int>(state.range(0)))->SaveToPath(path) != BE::kSuccess) state.SkipWithError("save failed");
+  const std::string native = qelcore::utility::UTF16ToUTF8(path);
+  for (auto _ : state) benchmark::DoNotOptimize(PugixmlParseAndWalk(native));
+  state.SetComplexityN(state.range(0) * kItemsPerSequence);
+  state.counters["items"] = static_cast<double>(state.range(0) * kItemsPerSequence);
+}
+
+/// The bare load of a file over the pugixml parse and walk of the same file,
+/// each the best of the runs taken in turn.
+void LoadOverPugixml(benchmark::State& state, const std::u16string& path) {
+  const std::string native = qelcore::utility::UTF16ToUTF8(path);
+  double load = 1e300, walk = 1e300;
+  for (auto _ : state) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    BE::IProjectRef loaded;
+    if (BE::GetBackend()->LoadProject(path, {}, loaded) != BE::kSuccess) state.SkipWithError("load failed");
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(PugixmlParseAndWalk(native));
+    const auto t2 = Clock::now();
+    load = std::min(load, std::chrono::duration<double>(t1 - t0).count());
+    walk = std::min(walk, std::chrono::duration<double>(t2 - t1).count());
+  }
+  state.counters["ratio"] = load / walk;
+}
+
+void BM_LoadOverPugixml(benchmark::State& state) {
+  const std::u16string path = BenchPath();
+  if (Generate(static_cast<int>(state.range(0)))->SaveToPath(path) != BE::kSuccess) state.SkipWithError("save failed");
+  LoadOverPugixml(state, path);
+  state.counters["items"] = static_cast<double>(state.range(0) * kItemsPerSequence);
+}
+
+/// The same over a project file named by BE_BENCH_PROJECT (for instance one
+/// written by bench/perf/make_project.py); skipped when it names none.
+void BM_LoadOverPugixmlOfFile(benchmark::State& state) {
+  const char* file = std::getenv("BE_BENCH_PROJECT");
+  if (!file) {
+    state.SkipWithError("BE_BENCH_PROJECT names no project file");
+    return;
+  }
+  LoadOverPugixml(state, qelcore::utility::UTF8ToUTF16(file));
+}
+
 }  // namespace
 
 BENCHMARK(BM_SaveProject)->RangeMultiplier(4)->Range(1, 100)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadProject)->RangeMultiplier(4)->Range(1, 100)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PugixmlParseAndWalk)->RangeMultiplier(4)->Range(1, 100)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadOverPugixml)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOverPugixmlOfFile)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

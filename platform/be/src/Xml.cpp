@@ -700,7 +700,7 @@ public:
     if (v < 1) BadValue(Bad::kRange, versions);
 
     auto project = VRT::MakeObjectRef<ProjectImpl>();
-    project->name = Text(root.attribute("name"));
+    project->name = Text(FindAttr(root, "name"));
     std::size_t work = 0;
     for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) ++work;
     Progress progress(mProgress, work);
@@ -712,8 +712,8 @@ public:
       else if (name == "media") ReadMedia(c);
       else if (name == "sequence") {
         auto s = VRT::MakeObjectRef<SequenceImpl>();
-        const std::string id = Id(c);
-        if (!mSequences.emplace(id, s).second) Fail("the sequence id \"" + id + "\" is defined twice");
+        const std::string_view id = Id(c);
+        if (!mSequences.emplace(id, s).second) Fail("the sequence id \"" + std::string(id) + "\" is defined twice");
         mSequenceNodes.emplace_back(c, s);
       } else if (name == "masterclip" || name == "root") {
         // read below, once every media and sequence is known
@@ -779,6 +779,12 @@ private:
   pugi::xml_document mDoc;
   Place mPlace;
   std::size_t mFailOffset = kNoOffset;
+  struct CachedAttribute {
+    std::string_view name, value;
+    pugi::xml_attribute attr;
+  };
+  pugi::xml_node mAttributesOf;
+  std::vector<CachedAttribute> mAttributes;
 
   /// A value cut to a readable length on a character boundary, kept on one line.
   static std::string Excerpt(std::string_view v) {
@@ -801,10 +807,11 @@ private:
     At(n);
     Fail(std::string("unknown element <") + n.name() + "> inside <" + n.parent().name() + ">");
   }
-  std::unordered_map<std::string, Ref<MediaImpl>> mMedia;
-  std::unordered_map<std::string, Ref<SequenceImpl>> mSequences;
+  // Keyed by the ids as they stand in the parsed text, which outlives the read.
+  std::unordered_map<std::string_view, Ref<MediaImpl>> mMedia;
+  std::unordered_map<std::string_view, Ref<SequenceImpl>> mSequences;
   std::vector<std::pair<pugi::xml_node, Ref<SequenceImpl>>> mSequenceNodes;
-  std::unordered_map<std::string, Ref<MasterClipImpl>> mClips;
+  std::unordered_map<std::string_view, Ref<MasterClipImpl>> mClips;
 
   /// Reports progress: one sub-task over the document's top-level elements.
   class Progress {
@@ -832,6 +839,10 @@ private:
 
   /// Refuses a doctype, and nesting or texts beyond the limits (walked without recursion).
   void CheckShape(const pugi::xml_document& doc) {
+    // No value is longer than the document, and none holds a reference when the
+    // document has no "&": the values are measured and searched only when they may.
+    const bool measure = mBuffer.size() > mLimits.maxTextBytes;
+    const bool references = std::memchr(mText.data(), '&', mText.size()) != nullptr;
     std::vector<std::pair<pugi::xml_node, std::size_t>> stack{{doc, 0}};
     while (!stack.empty()) {
       auto [n, depth] = stack.back();
@@ -847,22 +858,23 @@ private:
           case pugi::node_pi:
             FailAtText(c.name(), "not allowed: a processing instruction", true);
           case pugi::node_element:
-            for (pugi::xml_attribute a : c.attributes()) {
-              mPlace = {c, a, nullptr};
-              if (std::strlen(a.value()) > mLimits.maxTextBytes)
-                Fail("too large: the value is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
-              ReplaceReferences(a.value());
-            }
+            if (measure || references)
+              for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                mPlace = {c, a, nullptr};
+                if (measure && std::strlen(a.value()) > mLimits.maxTextBytes)
+                  Fail("too large: the value is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
+                if (references) ReplaceReferences(a.value());
+              }
             stack.emplace_back(c, depth + 1);
             break;
           case pugi::node_pcdata:
             At(n);
-            if (std::strlen(c.value()) > mLimits.maxTextBytes)
+            if (measure && std::strlen(c.value()) > mLimits.maxTextBytes)
               Fail("too large: a text is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
-            ReplaceReferences(c.value());
+            if (references) ReplaceReferences(c.value());
             break;
           case pugi::node_cdata:  // a CDATA section holds no references
-            if (std::strlen(c.value()) > mLimits.maxTextBytes) {
+            if (measure && std::strlen(c.value()) > mLimits.maxTextBytes) {
               At(n);
               Fail("too large: a text is longer than " + std::to_string(mLimits.maxTextBytes) + " bytes");
             }
@@ -944,17 +956,39 @@ private:
   }
 
   std::u16string Text(pugi::xml_attribute a) { return qelcore::utility::UTF8ToUTF16(a.value()); }
-  std::string Id(pugi::xml_node n) {
+  std::string_view Id(pugi::xml_node n) {
     const std::string_view id = Attr(n, "id");
     if (id.empty()) BadValue(Bad::kForm, "an id (a text that is not empty)");
-    return std::string(id);
+    return id;
   }
   /// The value of an attribute read without a default ("" when absent); the
   /// place is that attribute, or the element with the name that is missing.
   std::string_view Attr(pugi::xml_node n, const char* name) {
-    const pugi::xml_attribute a = n.attribute(name);
-    mPlace = {n, a, a ? nullptr : name};
-    return a.value();
+    const CachedAttribute* a = Lookup(n, name);
+    mPlace = {n, a ? a->attr : pugi::xml_attribute(), a ? nullptr : name};
+    return a ? a->value : std::string_view();
+  }
+  /// The attribute of that name, or an empty one.
+  pugi::xml_attribute FindAttr(pugi::xml_node n, std::string_view name) {
+    const CachedAttribute* a = Lookup(n, name);
+    return a ? a->attr : pugi::xml_attribute();
+  }
+  /// The first attribute of n with that name. An element's attributes are
+  /// taken once, in one pass over the parser's list, into a small array whose
+  /// look-ups compare lengths before bytes; reading the next element replaces them.
+  const CachedAttribute* Lookup(pugi::xml_node n, std::string_view name) {
+    if (n != mAttributesOf) {
+      mAttributes.clear();
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) mAttributes.push_back({a.name(), a.value(), a});
+      mAttributesOf = n;
+    }
+    for (const CachedAttribute& a : mAttributes) {
+      if (a.name.size() != name.size()) continue;
+      std::size_t i = 0;  // names are short: compared in place rather than by a library call
+      while (i < name.size() && a.name[i] == name[i]) ++i;
+      if (i == name.size()) return &a;
+    }
+    return nullptr;
   }
   /// Refuses at a place in the text that is not an element or attribute; with
   /// atTag, at the "<" that opens the markup p lies in.
@@ -968,10 +1002,10 @@ private:
     Fail(std::move(what));
   }
   template <class F>
-  void IfAttr(pugi::xml_node n, const char* name, F f) {
-    if (pugi::xml_attribute a = n.attribute(name)) {
-      mPlace = {n, a, nullptr};
-      f(std::string_view(a.value()));
+  void IfAttr(pugi::xml_node n, std::string_view name, F f) {
+    if (const CachedAttribute* a = Lookup(n, name)) {
+      mPlace = {n, a->attr, nullptr};
+      f(a->value);
       mPlace.attr = pugi::xml_attribute();
     }
   }
@@ -1020,9 +1054,9 @@ private:
 
   void ReadMedia(pugi::xml_node n) {
     MediaFactory::MediaDescription d;
-    const std::string id = Id(n);
-    d.path = Text(n.attribute("path"));
-    d.name = n.attribute("name") ? Text(n.attribute("name")) : qelcore::FileUtils::GetPathFileName(d.path);
+    const std::string_view id = Id(n);
+    d.path = Text(FindAttr(n, "path"));
+    d.name = FindAttr(n, "name") ? Text(FindAttr(n, "name")) : qelcore::FileUtils::GetPathFileName(d.path);
     IfAttr(n, "importer", [&](auto v) { d.importerClassID = ParseGuid(v); });
     IfAttr(n, "layer", [&](auto v) { d.selectedLayerIndex = static_cast<int32_t>(ParseInt(v, -1, INT32_MAX)); });
     IfAttr(n, "offline", [&](auto v) { d.offline = ParseBool(v); });
@@ -1067,13 +1101,13 @@ private:
       }
     }
     At(n);
-    if (!mMedia.emplace(id, VRT::MakeObjectRef<MediaImpl>(d)).second) Fail("the media id \"" + id + "\" is defined twice");
+    if (!mMedia.emplace(id, VRT::MakeObjectRef<MediaImpl>(d)).second) Fail("the media id \"" + std::string(id) + "\" is defined twice");
   }
 
   std::vector<Ref<MediaImpl>> MediaList(std::string_view ids) {
     std::vector<Ref<MediaImpl>> out;
     for (std::string_view id : Split(ids, ' ')) {
-      auto it = mMedia.find(std::string(id));
+      auto it = mMedia.find(id);
       if (it == mMedia.end()) Fail("the media id \"" + std::string(id) + "\" is not defined");
       out.push_back(it->second);
     }
@@ -1082,11 +1116,11 @@ private:
 
   void ReadMasterClip(pugi::xml_node n) {
     auto c = VRT::MakeObjectRef<MasterClipImpl>();
-    const std::string id = Id(n);
+    const std::string_view id = Id(n);
     IfAttr(n, "media", [&](auto v) { c->media = MediaList(v); });
     IfAttr(n, "proxy", [&](auto v) { c->proxies = MediaList(v); });
     IfAttr(n, "sequence", [&](auto v) {
-      auto it = mSequences.find(std::string(v));
+      auto it = mSequences.find(v);
       if (it == mSequences.end()) Fail("the sequence id \"" + std::string(v) + "\" is not defined");
       c->sequence = it->second;
     });
@@ -1094,18 +1128,18 @@ private:
     if (c->sequence ? !c->media.empty() : c->media.empty()) Fail("a master clip needs exactly one content: expected one of the attributes media and sequence");
     IfAttr(n, "timeOffset", [&](auto v) { c->hasOffset = true, c->offset = ParseTime(v); });
     IfAttr(n, "adjustment", [&](auto v) { c->adjustment = ParseBool(v); });
-    if (n.attribute("name")) c->name = Text(n.attribute("name"));
+    if (FindAttr(n, "name")) c->name = Text(FindAttr(n, "name"));
     else if (!c->media.empty()) c->name = c->media.front()->name;
     if (pugi::xml_node child = n.first_child()) {
       if (child.type() == pugi::node_element) Unexpected(child);
       At(n);
       Fail("unexpected text inside <masterclip>");
     }
-    if (!mClips.emplace(id, c).second) Fail("the master clip id \"" + id + "\" is defined twice");
+    if (!mClips.emplace(id, c).second) Fail("the master clip id \"" + std::string(id) + "\" is defined twice");
   }
 
   Ref<MasterClipImpl> Clip(std::string_view id) {
-    auto it = mClips.find(std::string(id));
+    auto it = mClips.find(id);
     if (it == mClips.end()) Fail("the master clip id \"" + std::string(id) + "\" is not defined");
     return it->second;
   }
@@ -1141,10 +1175,10 @@ private:
   /// also text, which is stored as a text blob (a 64-bit little-endian byte
   /// count, then the text in UTF-16LE).
   TVM::AnyValue ReadValue(pugi::xml_node n, uint32_t type) {
-    if (const pugi::xml_attribute text = n.attribute("text")) {
+    if (const pugi::xml_attribute text = FindAttr(n, "text")) {
       mPlace = {n, text, nullptr};
       if (type != kParamValueType_BinaryData) Fail("not allowed: text gives binary values only, expected value");
-      if (n.attribute("value")) Fail("given twice: the value (as value and as text)");
+      if (FindAttr(n, "value")) Fail("given twice: the value (as value and as text)");
       const std::u16string utf16 = qelcore::utility::UTF8ToUTF16(text.value());
       const uint64_t count = utf16.size() * 2;
       std::vector<uint8_t> blob;
@@ -1178,10 +1212,10 @@ private:
 
   Ref<ParameterImpl> ReadParamBody(pugi::xml_node p, ParameterDescription& d) {
     IfAttr(p, "kind", [&](auto s) { d.kind = static_cast<int32_t>(ParseInt(s, 0, 1000)); });
-    d.name = Text(p.attribute("name"));
+    d.name = Text(FindAttr(p, "name"));
     IfAttr(p, "id", [&](auto s) { d.id = static_cast<int32_t>(ParseInt(s, INT32_MIN, INT32_MAX)); });
     IfAttr(p, "timeVarying", [&](auto s) { d.timeVarying = ParseBool(s); });
-    d.startValue = p.attribute("value") || p.attribute("text") ? ReadValue(p, d.valueType) : ZeroValueOf(d.valueType);
+    d.startValue = FindAttr(p, "value") || FindAttr(p, "text") ? ReadValue(p, d.valueType) : ZeroValueOf(d.valueType);
     auto param = VRT::MakeObjectRef<ParameterImpl>(d);
     for (pugi::xml_node k : p.children()) {
       if (std::strcmp(k.name(), "key") != 0) Unexpected(k);
@@ -1189,14 +1223,14 @@ private:
       ReadKeyframe(k, d.valueType, f);
       param->InsertKeyframe(f);
     }
-    if (!param->keyframes.empty() && !p.attribute("timeVarying")) param->timeVarying = true;
+    if (!param->keyframes.empty() && !FindAttr(p, "timeVarying")) param->timeVarying = true;
     return param;
   }
 
   void ReadChainElement(pugi::xml_node n, ComponentChainImpl& chain) {
     auto c = VRT::MakeObjectRef<ComponentImpl>();
-    c->matchName = qelcore::ImmutableString(std::string_view(n.attribute("match").value()));
-    c->displayName = n.attribute("name") ? Text(n.attribute("name")) : c->matchName.Get();
+    c->matchName = qelcore::ImmutableString(std::string_view(FindAttr(n, "match").value()));
+    c->displayName = FindAttr(n, "name") ? Text(FindAttr(n, "name")) : c->matchName.Get();
     c->mediaType = kMediaType_Video;
     IfAttr(n, "media", [&](std::string_view s) {
       if (s == "audio") c->mediaType = kMediaType_Audio;
@@ -1213,7 +1247,7 @@ private:
         At(x);
         if (c->mediaType != kMediaType_Video) Fail("not allowed: a <mask> in an audio component (masks belong to video components)");
         auto m = VRT::MakeObjectRef<MaskImpl>();
-        m->matchName = qelcore::ImmutableString(std::string_view(x.attribute("match").value()));
+        m->matchName = qelcore::ImmutableString(std::string_view(FindAttr(x, "match").value()));
         for (pugi::xml_node p : x.children()) {
           if (std::strcmp(p.name(), "param") != 0) Unexpected(p);
           m->params.push_back(ReadParam(p));
@@ -1256,7 +1290,7 @@ private:
     IfAttr(n, "remap", [&](auto s) { k.remap.inactive = false, k.remap.value = ParseDouble(s); });
     for (pugi::xml_node r : n.children("remap")) {
       At(r);
-      if (n.attribute("remap") || k.remapParam) Fail("given twice: the time remapping (as the attribute remap and a <remap>, or two <remap>)");
+      if (FindAttr(n, "remap") || k.remapParam) Fail("given twice: the time remapping (as the attribute remap and a <remap>, or two <remap>)");
       k.remapParam = ReadRemap(r, k.remap);
       At(n);
     }
@@ -1275,9 +1309,9 @@ private:
       x->duration = ParseTime(s);
       if (x->duration < 0) BadValue(Bad::kRange, "a duration of 0 or more");
     });
-    x->name = Text(m.attribute("name"));
-    x->comment = Text(m.attribute("comment"));
-    if (m.attribute("type")) x->type = Text(m.attribute("type"));
+    x->name = Text(FindAttr(m, "name"));
+    x->comment = Text(FindAttr(m, "comment"));
+    if (FindAttr(m, "type")) x->type = Text(FindAttr(m, "type"));
     IfAttr(m, "guid", [&](auto s) { x->guid = ParseGuid(s); });
     IfAttr(m, "chapter", [&](auto s) { x->chapter = ParseBool(s); });
     IfAttr(m, "cue", [&](auto s) { x->cue = ParseBool(s); });
@@ -1289,7 +1323,7 @@ private:
     for (pugi::xml_node c : m.children()) {
       const std::string_view name = c.name();
       if (name == "properties") ReadProperties(c, x->props);
-      else if (name == "cuepoint") x->cueData.params.emplace_back(Text(c.attribute("key")), Text(c.attribute("value")));
+      else if (name == "cuepoint") x->cueData.params.emplace_back(Text(FindAttr(c, "key")), Text(FindAttr(c, "value")));
       else Unexpected(c);
     }
     x->owner = &markers;
@@ -1351,8 +1385,8 @@ private:
           item->child->clip->markers->Resort();
         } else if (name == "transition") {
           item->type = kTrackItemType_Transition;
-          item->matchName = qelcore::ImmutableString(std::string_view(in.attribute("match").value()));
-          item->displayName = Text(in.attribute("name"));
+          item->matchName = qelcore::ImmutableString(std::string_view(FindAttr(in, "match").value()));
+          item->displayName = Text(FindAttr(in, "name"));
           IfAttr(in, "startFraction", [&](auto s) { item->startFraction = static_cast<float>(ParseDouble(s)); });
           IfAttr(in, "endFraction", [&](auto s) { item->endFraction = static_cast<float>(ParseDouble(s)); });
           item->transitionChain = VRT::MakeObjectRef<ComponentChainImpl>();
@@ -1369,10 +1403,10 @@ private:
   }
 
   void ReadSequence(pugi::xml_node n, SequenceImpl& s) {
-    s.name = Text(n.attribute("name"));
-    s.guid = n.attribute("guid") ? qelcore::Guid() : NewGuid();
+    s.name = Text(FindAttr(n, "name"));
+    s.guid = FindAttr(n, "guid") ? qelcore::Guid() : NewGuid();
     IfAttr(n, "guid", [&](auto v) { s.guid = ParseGuid(v); });
-    if (n.attribute("numericId")) {
+    if (FindAttr(n, "numericId")) {
       IfAttr(n, "numericId", [&](auto v) { s.numericID = static_cast<uint32_t>(ParseInt(v, 0, UINT32_MAX)); });
       NoteSequenceID(s.numericID);
     } else {
@@ -1459,7 +1493,7 @@ private:
       } else if (name == "bin") {
         auto b = VRT::MakeObjectRef<ProjectItemImpl>();
         b->type = kProjectItemType_Bin;
-        b->name = Text(c.attribute("name"));
+        b->name = Text(FindAttr(c, "name"));
         bin.Append(b);
         ReadBin(c, *b, depth + 1);
       } else if (name == "item") {
