@@ -115,7 +115,7 @@ protected:
 
 TEST_F(CopyPasteEndToEnd, LayersCopiedAndPastedComeBackWithTheirSourcesTimesSwitchesAndMarkers) {
   const fs::path clip = folder / "clip.xml", out = folder / "out.json";
-  const ProgramRun copy = Copy(Host(), "--layers 5 0 1 2", clip);
+  const ProgramRun copy = Copy(Host(), "--layers 5 0 1 2 3", clip);
   ASSERT_EQ(copy.exitCode, 0) << copy.output;
   EXPECT_THAT(ReadWholeFile(clip), HasSubstr("exchange=\"TandrelKovaneExchange\""));
   const ProgramRun paste = Paste(Host(), clip, "--into-comp 6", out);
@@ -138,7 +138,7 @@ TEST_F(CopyPasteEndToEnd, ItemsCopiedFromFoldersAndPastedIntoAnotherComeBackWith
   const ProgramRun paste = Paste(Host(), clip, "--into-folder 7", out);
   ASSERT_EQ(paste.exitCode, 0) << paste.output;
   const json original = Project(Host()), pasted = Project(out);
-  EXPECT_EQ(TreeLines(pasted, "Pasted"), TreeLines(original, "", {"Target", "Pasted", "Backwards"}));
+  EXPECT_EQ(TreeLines(pasted, "Pasted"), TreeLines(original, "", {"Target", "Pasted"}));
 }
 
 TEST_F(CopyPasteEndToEnd, FootageIsSharedWithinOnePasteAndNotAcrossTwo) {
@@ -197,7 +197,7 @@ TEST_F(CopyPasteEndToEnd, CommandLinesThatAreOffAnswer2) {
   ASSERT_EQ(Copy(Host(), "--layers 5 0", clip).exitCode, 0);
   for (const std::string& args :
        {"copy '" + Host() + "'", "copy '" + Host() + "' --items 99", "copy '" + Host() + "' --layers 2 0",
-        "copy '" + Host() + "' --layers 5 3", "copy '" + Host() + "' --items 1 --layers 5 0",
+        "copy '" + Host() + "' --layers 5 4", "copy '" + Host() + "' --items 1 --layers 5 0",
         "paste '" + Host() + "' '" + clip.string() + "'", "paste '" + Host() + "' '" + clip.string() + "' --into-comp 7",
         "paste '" + Host() + "' '" + clip.string() + "' --into-folder 5",
         "paste '" + Host() + "' '" + clip.string() + "' --into-folder 7 --into-comp 6"}) {

@@ -461,7 +461,7 @@ std::vector<Road> Roads() {
   for (const std::string& example : Examples()) roads.push_back(ImportRoad(example, true));
   for (const std::string& example : Examples()) roads.push_back(ExportRoad(example));
   roads.push_back(PreviewRoad());
-  roads.push_back(CopyRoad("copy layers", true, {0, 1, 2}));
+  roads.push_back(CopyRoad("copy layers", true, {0, 1, 2, 3}));
   roads.push_back(CopyRoad("copy items", false, {1, 2, 4, 3, 5}));
   roads.push_back(PasteRoad(true));
   roads.push_back(PasteRoad(false));
