@@ -139,8 +139,9 @@ TEST_F(PlaybackSuiteTest, SetTimeMovesTheStartAndTheHostTimeIsTheLength) {
   EXPECT_EQ(played.samples, expected);
 }
 
-// Footage without sound, or whose file is gone, makes no preview: -1 and no handle, nothing shown.
-TEST_F(PlaybackSuiteTest, FootageWithoutPlayableAudioIsRefused) {
+// Footage without sound or whose file is gone, and a composition without sound, make no preview:
+// -1 and no handle, nothing shown.
+TEST_F(PlaybackSuiteTest, ItemsWithoutPlayableAudioAreRefused) {
   ASSERT_TRUE(soundfiles::WriteWav(Path("ramp.wav"), kRate, 2, kRate, Ramp));
   const struct {
     const char* name;
@@ -148,6 +149,11 @@ TEST_F(PlaybackSuiteTest, FootageWithoutPlayableAudioIsRefused) {
   } rows[] = {
       {"no audio", FootageItem(1, "ramp.wav", Path("ramp.wav"), R"(, "hasAudio": false)")},
       {"missing file", FootageItem(1, "gone.wav", Path("gone.wav"))},
+      {"a composition of a text layer", R"({"id": 1, "type": "composition", "name": "Titles", "parent": null,
+        "width": 64, "height": 48, "duration": [1, 1], "frameRate": 25,
+        "layers": [{"id": 3, "kind": "text", "duration": [1, 1]}]})"},
+      {"an empty composition", R"({"id": 1, "type": "composition", "name": "Empty", "parent": null,
+        "width": 64, "height": 48, "duration": [1, 1], "frameRate": 25})"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
