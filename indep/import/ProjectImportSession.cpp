@@ -64,14 +64,16 @@ void ProjectImportSession::LoadProject(const std::u16string& file) {
 
   if (proceed) {
     const KVGP_ItemH projectFolder = KvItem::CreateFolder(KvItem(mTargetFolder), mProject->GetName()).GetHandle();
+    mProjectFolder = projectFolder;
     ImportFootage(projectFolder, root);
     for (std::size_t i = 0; i < mSequenceEntries.size(); ++i)
       mEntriesByClip.emplace(Key(mSequenceEntries[i].masterClip), i);
 
     if (mSelectedSequence == -1) {
-      // Every composition exists before any is filled, so nested sequences find theirs.
+      // Every composition exists before any is filled, so nested sequences find
+      // theirs; a sequence that two bins list gets one, in the first bin's folder.
       for (const SequenceEntry& entry : mSequenceEntries)
-        ImportSequenceAsComposition(entry.folder, entry.masterClip, entry.sequence);
+        if (!FindClipItem(entry.masterClip)) ImportSequenceAsComposition(entry.folder, entry.masterClip, entry.sequence);
       for (const SequenceEntry& entry : mSequenceEntries) ImportSequence(entry.masterClip, entry.sequence);
     } else {
       if (mSelectedSequence < 0 || static_cast<std::size_t>(mSelectedSequence) >= mSequenceEntries.size())

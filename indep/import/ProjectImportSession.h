@@ -164,6 +164,7 @@ private:
 
   KVGP_PluginID mPluginID;
   KVGP_ItemH mTargetFolder;
+  KVGP_ItemH mProjectFolder = nullptr;  // the folder named after the loaded project
   SuiteRegistry* mRegistry;
   std::map<uint64_t, KVGP_ItemH> mClipItems;
   std::map<uint64_t, KVGP_ItemH> mNestedCompositions;

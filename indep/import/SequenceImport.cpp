@@ -64,8 +64,10 @@ void ProjectImportSession::ImportSequence(const BE::IMasterClipRef& masterClip, 
   // Without its composition there is nothing to fill.
   if (kvComp.IsNull()) return;
   const KVGP_CompH comp = kvComp.GetHandle();
-  // A sequence that (through others) holds itself is filled once.
+  // A sequence is filled once, however many bins list it and however often
+  // it is nested; one that (through others) holds itself is not entered again.
   const uint64_t key = Key(masterClip);
+  if (mFilledSequences.count(key)) return;
   if (!mSequencesInProgress.insert(key).second) return;
   if (mSequencesInProgress.size() > static_cast<std::size_t>(kMaxSequenceDepth)) throw kErrorProjectNotLoaded;
   struct Done {

@@ -84,6 +84,17 @@ KVGP_LayerH ProjectImportSession::ImportTrackItem(KVGP_CompH comp, const BE::ISe
     MakeAndFillSequencesOf(masterClip);
     hostItem = FindClipItem(masterClip);
   }
+  // A nested sequence that no bin lists gets a composition of its own in the
+  // project's folder, rather than leaving its item without a layer.
+  if (!hostItem && !mPasteMode && mProjectFolder &&
+      BE::MasterClipUtils::GetContentType(masterClip) == BE::kContentType_Sequence &&
+      !mSequencesInProgress.count(Key(masterClip))) {
+    if (const BE::ISequenceRef nested = BE::MasterClipUtils::GetSequence(masterClip)) {
+      ImportSequenceAsComposition(mProjectFolder, masterClip, nested);
+      ImportSequence(masterClip, nested);
+      hostItem = FindClipItem(masterClip);
+    }
+  }
   KVGP_LayerH layer = hostItem ? AddLayerForTrackItem(comp, hostItem, sequence, masterClip, item)
                                : ImportGraphicClip(comp, sequence, track, item);
   if (!layer) return nullptr;

@@ -225,7 +225,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExportRoundTrip,
                                          "tests/e2e/roundtrip/speeds.tdproj",
                                          // Hand-made: a layered image, inverted and ignored alpha,
                                          // sound-only offline media heard and muted, a named placeholder.
-                                         "tests/e2e/roundtrip/footage.tdproj"),
+                                         "tests/e2e/roundtrip/footage.tdproj",
+                                         // A sequence in two bins and one that no bin lists.
+                                         "tests/e2e/fixtures/sequences-in-bins.tdproj"),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param.substr(info.param.rfind('/') + 1);
                            name = name.substr(0, name.find('.'));

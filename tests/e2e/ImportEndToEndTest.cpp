@@ -112,6 +112,26 @@ TEST(ImportEndToEnd, TheSequenceDialogsChoicesShapeTheImport) {
   }
 }
 
+// A sequence that two bins list makes one composition, filled once, whether
+// every sequence or one that nests it is chosen; a nested sequence that no bin
+// lists gets a composition of its own in the project's folder, and its item a layer.
+TEST(ImportEndToEnd, EverySequenceMakesOneCompositionFilledOnce) {
+  const std::string project = SourceDir() + "/tests/e2e/fixtures/sequences-in-bins.tdproj";
+  for (const char* arguments : {"--no-ui", "--sequence 3"}) {
+    SCOPED_TRACE(arguments);
+    TempFile saved("bins.json");
+    const ProgramRun run = Import("'" + project + "' " + arguments + " --save '" + saved.Path() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string outline = Outline(saved.Path());
+    EXPECT_EQ(Count(outline, "composition \"Inner\""), 1u) << outline;
+    EXPECT_THAT(outline, HasSubstr("composition \"Inner\" (id "));
+    EXPECT_THAT(outline, HasSubstr("): 1280x720, 25 fps, 2.000 s, 1 layers"));
+    EXPECT_THAT(outline, HasSubstr("composition \"Unlisted\""));
+    EXPECT_THAT(outline, HasSubstr("): 1280x720, 25 fps, 5.000 s, 2 layers"));
+    EXPECT_THAT(outline, HasSubstr("): 1280x720, 25 fps, 3.000 s, 1 layers"));
+  }
+}
+
 TEST(ImportEndToEnd, ProgressAndTextsGoToStandardErrorAsLines) {
   TempFile project("road.tdproj");
   TempFile saved("road.json");
