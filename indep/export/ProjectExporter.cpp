@@ -6,6 +6,7 @@
 #include "export/ProjectStamp.h"
 #include "export/PropertyWrites.h"
 #include "export/TickMath.h"
+#include "export/WritableValues.h"
 #include "host/Constants.h"
 #include "kvinternal/FILE_SaveDialog.h"
 #include "kvinternal/U_Strings.h"
@@ -177,7 +178,7 @@ BE::IProjectSettingsRef ProjectExporter::BuildProjectSettings(KVGP_CompH comp) {
   if (comp) {
     rate = HostReads::CompFrameDuration(*mSuites, comp);
     const KVGP_Ratio ratio = HostReads::ItemPixelAspectRatio(*mSuites, HostReads::CompItem(*mSuites, comp));
-    par = qelmediatypes::PixelAspectRatio{ratio.num, static_cast<int32_t>(ratio.den)};
+    par = WritablePixelAspectRatio(ratio);
     video->SetPixelAspectRatio(par);
     dropFrame = HostReads::CompDropFrame(*mSuites, comp);
   } else {
@@ -192,7 +193,7 @@ BE::IProjectSettingsRef ProjectExporter::BuildProjectSettings(KVGP_CompH comp) {
   video->SetFrameRect(BE::FrameRect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
 
   const KVGP_SoundFormat sound = HostReads::ProjectSoundFormat(*mSuites);
-  mAudioSampleDuration = SampleDurationOfRate(sound.sample_rate);
+  mAudioSampleDuration = WritableSampleDuration(sound.sample_rate);
   // The settings carry the project's audio too, so sequences made from them
   // get its sample rate and channels rather than the library's defaults.
   if (mAudioSampleDuration != qelmediatypes::kNoTicks) settings->SetAudioSampleDuration(mAudioSampleDuration);

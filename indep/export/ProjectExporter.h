@@ -210,6 +210,7 @@ private:
   std::set<uint64_t> mWalkedEmpty;
   std::map<int32_t, BE::IBinRef> mPassBins;
   std::set<uint64_t> mInProgress;
+  std::map<int32_t, std::size_t> mBinDepths;  // host folder id -> depth of its bin (1 in the root bin)
 };
 
 }  // namespace Tandrel

@@ -7,6 +7,7 @@
 #include "export/ProjectExporter.h"
 #include "export/RequiredRefs.h"
 #include "export/TickMath.h"
+#include "export/WritableValues.h"
 #include "host/Constants.h"
 #include "host/FourCharCodes.h"
 #include "host/HostErrorCode.h"
@@ -89,7 +90,13 @@ void ProjectExporter::ExportProjectItem(const BE::IProjectRef& project, KVGP_Ite
     case KVGP_ItemType_FOLDER: {
       BE::IProjectItemRef bin;
       if (!isRoot) {
-        bin = BE::ProjectItemFactory::CreateBinProjectItem(HostReads::ItemName(r, item));
+        // Bins nest as deep as their folders, within what a project file holds.
+        const auto outer = parentFolder && parentFolder != root ? mBinDepths.find(HostReads::ItemID(r, parentFolder))
+                                                                : mBinDepths.end();
+        const std::size_t depth = (outer != mBinDepths.end() ? outer->second : 0) + 1;
+        CheckBinDepth(depth);
+        mBinDepths[HostReads::ItemID(r, item)] = depth;
+        bin = BE::ProjectItemFactory::CreateBinProjectItem(WritableText(HostReads::ItemName(r, item)));
         selection->Add(bin, true);
       }
       AddToBin(project, selection, parentBin);
@@ -169,10 +176,12 @@ BE::IMediaRef ProjectExporter::ConvertFootageToMedia(KVGP_ItemH item, const Host
 ProjectExporter::MediaInfo ProjectExporter::FillMediaInfo(const HostReads::Layer* layer, KVGP_ItemH item) const {
   const SuiteRegistry& r = *mSuites;
   MediaInfo info;
-  const int64_t projectSampleDuration = SampleDurationOfRate(HostReads::ProjectSoundFormat(r).sample_rate);
+  const int64_t projectSampleDuration = WritableSampleDuration(HostReads::ProjectSoundFormat(r).sample_rate);
   info.audioFrameDuration = projectSampleDuration;
   info.videoFrameDuration = VRT::kFrameRate_VideoNTSC.GetTicksPerFrame();
   info.par = qelmediatypes::kPixelAspectRatio_Square;
+  // The footage's own sound first: a rate no file can hold is refused as such.
+  if (ItemHasAudio(item, nullptr)) WritableSampleDuration(MediaSoundFormat(item).sample_rate);
   if (ItemHasAudio(item, nullptr) && !mAudioPreview && !IsSoundPlaceholder(item)) {
     info.audioFrameDuration =
         layer ? HostReads::LayerFrameDuration(r, *layer, true).GetTicksPerFrame()
@@ -183,7 +192,7 @@ ProjectExporter::MediaInfo ProjectExporter::FillMediaInfo(const HostReads::Layer
     info.frameRect.right = info.frameRect.left + w;
     info.frameRect.bottom = info.frameRect.top + h;
     const KVGP_Ratio par = HostReads::FootageInterpretation(r, item).pixel_aspect_ratio;
-    info.par = qelmediatypes::PixelAspectRatio{par.num, static_cast<int32_t>(par.den)};
+    info.par = WritablePixelAspectRatio(par);
     info.videoFrameDuration = layer ? HostReads::LayerFrameDuration(r, *layer, false).GetTicksPerFrame()
                                     : HostReads::ItemFrameDuration(r, item, false, mFrameRate).GetTicksPerFrame();
   }
@@ -195,8 +204,8 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
   const SuiteRegistry& r = *mSuites;
   const MediaInfo filled = FillMediaInfo(layer, item);
   BE::MediaFactory::OfflineMediaInfo info;
-  info.filePath = HostReads::FootagePath(r, footage);
-  info.name = HostReads::ItemName(r, item);
+  info.filePath = WritableText(HostReads::FootagePath(r, footage));
+  info.name = WritableText(HostReads::ItemName(r, item));
   info.kind = kOfflineKind;
   info.audioFrameDuration = filled.audioFrameDuration;
   // The video frame duration goes back to the caller, which gives the master
@@ -240,7 +249,8 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
   if (ItemHasAudio(item, layer)) {
     info.hasAudio = true;
     const KVGP_SoundFormat sound = MediaSoundFormat(item);
-    info.audio.sampleDuration = SampleDurationOfRate(sound.sample_rate);
+    info.audio.sampleDuration = WritableSampleDuration(sound.sample_rate);
+    CheckAudioChannels(sound.num_channels);
     info.audio.duration = info.video.duration != 0
                               ? info.video.duration
                               : HostReads::ItemDuration(r, item, qelmediatypes::FrameRate(filled.audioFrameDuration));
@@ -334,7 +344,7 @@ void ProjectExporter::ApplyFootageInterpretation(KVGP_ItemH item, const BE::IMas
   const KVGP_FootageInterp interp = HostReads::FootageInterpretation(*mSuites, item);
 
   Run(executor, video->CreateSetPixelAspectRatioAction(
-                        {interp.pixel_aspect_ratio.num, static_cast<int32_t>(interp.pixel_aspect_ratio.den)}),
+                        WritablePixelAspectRatio(interp.pixel_aspect_ratio)),
                     0, 0);
   if (interp.alpha_mode == KVGP_AlphaMode_IGNORE) Run(executor, video->CreateSetIgnoreAlphaAction(true), 0, 0);
   else if (interp.alpha_mode == KVGP_AlphaMode_INVERTED) Run(executor, video->CreateSetInvertAlphaAction(true), 0, 0);

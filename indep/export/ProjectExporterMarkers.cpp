@@ -3,6 +3,7 @@
 #include "export/ClipPlacement.h"
 #include "export/ProjectExporter.h"
 #include "export/RequiredRefs.h"
+#include "export/WritableValues.h"
 #include "host/HostErrorCode.h"
 #include "kvinternal/TimeUtils.h"
 #include "ML/Markers.h"
@@ -60,6 +61,12 @@ void ProjectExporter::ExportMarkers(KVGP_StreamH stream, const VRT::InterfaceRef
     const HostReads::Marker& host = keyframe.marker;
     qelmediatypes::TickTime duration(0);
     Check(kv::tndl::timeutils::KVTimeToVRTTime(frameDuration, host.duration, &duration, true));
+    for (const std::u16string* text : {&host.comment, &host.chapter, &host.url, &host.frameTarget, &host.cueName})
+      WritableText(*text);
+    for (const auto& [key, value] : host.cueParams) {
+      WritableText(key);
+      WritableText(value);
+    }
 
     BE::IMarkerRef marker;
     if (host.cueName.empty()) {

@@ -7,6 +7,7 @@
 #include "export/PropertyWrites.h"
 #include "export/RequiredRefs.h"
 #include "export/TickMath.h"
+#include "export/WritableValues.h"
 #include "host/Constants.h"
 
 namespace Tandrel {
@@ -49,7 +50,7 @@ BE::ISequenceRef ProjectExporter::NewSequence(const std::u16string& name, const 
   const BE::IFieldSettingsRef fields = mProjectSettings->GetFieldSettings();
   const TVM::VRConfiguration vr = NewSequenceVRConfiguration();
   const BE::ISequenceRef sequence = BE::SequenceFactory::CreateSequence(
-      name, video->GetFrameRate(), video->GetFrameRect(), video->GetPixelAspectRatio(),
+      WritableText(name), video->GetFrameRate(), video->GetFrameRect(), video->GetPixelAspectRatio(),
       fields ? fields->GetFieldType() : 0, mProjectSettings->GetAudioSampleDuration(),
       mProjectSettings->GetAudioChannelType(), VRT::InterfaceRef<VRT::IUnknown>(), VRT::InterfaceRef<VRT::IUnknown>(),
       false, vr);
@@ -101,7 +102,7 @@ void ProjectExporter::CreateClipTrack(const BE::ISequenceRef& sequence, KVGP_Com
   if (video) {
     track = BE::TrackFactory::CreateVideoClipTrack(HostReads::CompFrameDuration(*mSuites, comp));
   } else {
-    const int64_t sampleDuration = SampleDurationOfRate(HostReads::ProjectSoundFormat(*mSuites).sample_rate);
+    const int64_t sampleDuration = WritableSampleDuration(HostReads::ProjectSoundFormat(*mSuites).sample_rate);
     track = BE::TrackFactory::CreateAudioClipTrack(TVM::AudioChannelType::kStereo, 32, sampleDuration,
                                                    VRT::InterfaceRef<VRT::IUnknown>());
   }
@@ -269,6 +270,7 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   Run(executor, clip->CreateSetOutPointAction(c.out));
 
   const int32_t trackIndex = AllocateTrackIndex(comp, mediaType, c.start, c.end);
+  CheckTrackIndex(trackIndex);
   const BE::IClipTrackItemRef trackItem =
       BE::TrackItemFactory::CreateClipTrackItem(child, frame, VRT::InterfaceRef<VRT::IUnknown>(), trackIndex);
   if (!trackItem) return trackItem;

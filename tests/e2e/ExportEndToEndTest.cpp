@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string SourceDir() {
   const char* source = std::getenv("TANDREL_SOURCE");
@@ -240,6 +241,78 @@ TEST_F(ExportEndToEnd, AMalformedHostProjectIsRefusedBeforeTheModuleRuns) {
   const ProgramRun run = Export(json.string(), folder / "bad.tdproj");
   EXPECT_NE(run.exitCode, 0);
   EXPECT_FALSE(fs::exists(folder / "bad.tdproj"));
+}
+
+}  // namespace
+
+namespace {
+
+// A host project of one folder chain, one footage item and one composition
+// using it; the parts a row changes are given whole.
+std::string HostileProject(const std::string& sound, const std::string& footageName, const std::string& footageSound,
+                           const std::string& compPar, const std::string& folders, int chainDepth,
+                           const std::string& marker) {
+  std::string items;
+  for (int i = 1; i <= chainDepth; ++i)
+    items += "{\"id\": " + std::to_string(100 + i) + ", \"type\": \"folder\", \"name\": \"" + folders + std::to_string(i) +
+             "\", \"parent\": " + (i == 1 ? std::string("null") : std::to_string(99 + i)) + "},\n";
+  const std::string parent = chainDepth > 0 ? std::to_string(100 + chainDepth) : "null";
+  return R"({"format": "kvhost project", "version": 1, "name": "Hostile", "soundFormat": )" + sound +
+         R"(, "items": [)" + items + R"({"id": 1, "type": "footage", "name": ")" + footageName + R"(", "parent": )" +
+         parent + R"(, "footage": {"kind": "placeholder", "path": "/f/a.mov", "width": 64, "height": 64,
+       "duration": [4, 1], "hasVideo": true, "hasAudio": true, "sound": )" + footageSound + R"(,
+       "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
+     {"id": 2, "type": "composition", "name": "Main", "parent": null, "width": 64, "height": 64,
+      "pixelAspectRatio": )" + compPar + R"(, "duration": [4, 1], "frameDuration": [1, 25],
+      "layers": [{"id": 10, "name": "L", "source": 1, "flags": 3, "inPoint": [0, 1], "duration": [4, 1],
+                  "offset": [0, 1], "markers": [)" + marker + R"(]}]}]})";
+}
+
+// Host projects holding what a project file cannot hold, or only just can:
+// the export either refuses with a report and writes nothing, or writes a
+// file, and every file it writes imports back.
+TEST_F(ExportEndToEnd, HostileHostProjectsAreRefusedOrExportFilesThatImport) {
+  const std::string sound = R"({"sampleRate": 48000.0, "encoding": 1, "bytesPerSample": 2, "channels": 2})";
+  const std::string fast = R"({"sampleRate": 1e300, "encoding": 1, "bytesPerSample": 2, "channels": 2})";
+  const std::string manyChannels = R"({"sampleRate": 48000.0, "encoding": 1, "bytesPerSample": 2, "channels": 65})";
+  const std::string longName(30u * 1024u * 1024u, 'n');
+  const std::string marker = R"({"time": [1, 1], "value": {"comment": "m", "duration": [1, 25]}})";
+  const struct {
+    const char* what;
+    std::string json;
+    bool refused;
+  } rows[] = {
+      {"plain", HostileProject(sound, "a.mov", sound, "[1, 1]", "F", 1, marker), false},
+      {"a project sample rate of 1e300", HostileProject(fast, "a.mov", sound, "[1, 1]", "F", 1, marker), true},
+      {"a footage sample rate of 1e300", HostileProject(sound, "a.mov", fast, "[1, 1]", "F", 1, marker), true},
+      {"65 sound channels", HostileProject(sound, "a.mov", manyChannels, "[1, 1]", "F", 1, marker), true},
+      {"a pixel aspect denominator of 2^32 - 1", HostileProject(sound, "a.mov", sound, "[1, 4294967295]", "F", 1, marker), true},
+      {"a pixel aspect ratio that fits in lowest terms", HostileProject(sound, "a.mov", sound, "[2, 4294967294]", "F", 1, marker), false},
+      {"folders 32 deep", HostileProject(sound, "a.mov", sound, "[1, 1]", "F", 32, marker), false},
+      {"folders 33 deep", HostileProject(sound, "a.mov", sound, "[1, 1]", "F", 33, marker), true},
+      {"a name of 30 MiB", HostileProject(sound, longName, sound, "[1, 1]", "F", 1, marker), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path host = folder / "hostile.json", target = folder / "hostile.tdproj", again = folder / "again.json";
+    fs::remove(target);
+    std::ofstream(host, std::ios::binary) << row.json;
+    const ProgramRun run = Export(host.string(), target);
+    if (run.output.find("is refused") != std::string::npos || run.output.find("host project") == 0) {
+      ADD_FAILURE() << "the host did not read the project: " << run.output.substr(0, 400);
+      continue;
+    }
+    if (row.refused) {
+      EXPECT_EQ(run.exitCode, 1) << run.output.substr(0, 400);
+      EXPECT_THAT(run.output, HasSubstr("export the project as a Nuvlar Tandrel project: "));
+      EXPECT_FALSE(fs::exists(target));
+      continue;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 400);
+    const ProgramRun import = RunKvhost("import '" + target.string() + "' --no-ui --save '" + again.string() + "'");
+    EXPECT_EQ(import.exitCode, 0) << import.output.substr(0, 400);
+    EXPECT_THAT(import.output, Not(HasSubstr("corrupt")));
+  }
 }
 
 }  // namespace

@@ -1088,10 +1088,10 @@ private:
         IfAttr(c, "sampleDuration", [&](auto s) { a.sampleDuration = ParseInt(s, 1, INT64_MAX); });
         IfAttr(c, "duration", [&](auto s) { a.duration = ParseTime(s); });
         a.channelValue = 1;
-        IfAttr(c, "channels", [&](auto s) { a.channelValue = static_cast<int32_t>(ParseInt(s, 1, 64)) - 1; });
+        IfAttr(c, "channels", [&](auto s) { a.channelValue = static_cast<int32_t>(ParseInt(s, 1, kMaxAudioChannels)) - 1; });
         IfAttr(c, "sampleFormat", [&](auto s) { a.sampleFormat = static_cast<int32_t>(ParseInt(s, 0, INT32_MAX)); });
         At(c);
-        if (d.audio.size() >= 64) Fail("too many: more than 64 <audio> streams in one media");
+        if (d.audio.size() >= kMaxAudioStreams) Fail("too many: more than 64 <audio> streams in one media");
         d.audio.push_back(a);
       } else if (name == "importerData") {
         At(c);
@@ -1346,7 +1346,7 @@ private:
     for (pugi::xml_node tn : g.children()) {
       if (std::strcmp(tn.name(), "track") != 0) Unexpected(tn);
       At(tn);
-      if (group.tracks.size() >= 1024) Fail("too many: more than 1024 tracks in one group");
+      if (group.tracks.size() >= kMaxTracksPerGroup) Fail("too many: more than 1024 tracks in one group");
       Ref<TrackImpl> t = group.AppendNewTrack();
       IfAttr(tn, "locked", [&](auto s) { t->locked = ParseBool(s); });
       IfAttr(tn, video ? "hidden" : "muted", [&](auto s) { t->outputOff = ParseBool(s); });

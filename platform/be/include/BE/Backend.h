@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "BE/Limits.h"
 #include "BE/Project.h"
 #include "BE/Settings.h"
 
@@ -51,10 +52,10 @@ std::string LastLoadDiagnostic();
 
 /// Limits applied to every project file and exchange text that is read.
 struct ReadLimits {
-  std::size_t maxBytes = 256u * 1024u * 1024u;  // whole document
-  std::size_t maxDepth = 64;                    // element nesting
-  std::size_t maxBinDepth = 32;                 // bins inside bins
-  std::size_t maxTextBytes = 16u * 1024u * 1024u;  // one text or binary value
+  std::size_t maxBytes = kMaxDocumentBytes;      // whole document
+  std::size_t maxDepth = kMaxElementDepth;       // element nesting
+  std::size_t maxBinDepth = kMaxBinDepth;        // bins inside bins
+  std::size_t maxTextBytes = kMaxTextBytes;      // one text or binary value
 };
 /// The limits in force (tests may lower them).
 ReadLimits& GetReadLimits();

@@ -1,0 +1,23 @@
+#pragma once
+// What a project file can hold: the limits its reader holds every document
+// to, which a writer of projects keeps inside so that what it writes reads back.
+#include <cstddef>
+#include <cstdint>
+
+namespace BE {
+
+/// The whole document, in bytes.
+inline constexpr std::size_t kMaxDocumentBytes = 256u * 1024u * 1024u;
+/// How deep elements nest.
+inline constexpr std::size_t kMaxElementDepth = 64;
+/// How deep bins nest inside the root bin (a bin in the root bin is at depth 1).
+inline constexpr std::size_t kMaxBinDepth = 32;
+/// One text or binary value (attribute or element text), in bytes of UTF-8.
+inline constexpr std::size_t kMaxTextBytes = 16u * 1024u * 1024u;
+/// Tracks in one track group of a sequence.
+inline constexpr std::size_t kMaxTracksPerGroup = 1024;
+/// Audio streams of one media, and channels of one audio stream.
+inline constexpr std::size_t kMaxAudioStreams = 64;
+inline constexpr int32_t kMaxAudioChannels = 64;
+
+}  // namespace BE
