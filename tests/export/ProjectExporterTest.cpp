@@ -15,6 +15,7 @@
 #include "kvinternal/PIN_Interpretation.h"
 #include <fstream>
 #include "kvhost/Host.h"
+#include "kvhost/Memory.h"
 #include "kvhost/Model.h"
 #include "kvhost/ProjectJson.h"
 #include "kvinternal/FILE_SaveDialog.h"
@@ -330,6 +331,40 @@ TEST_F(ProjectExporterTest, MarkersOfLayersAndCompositions) {
     EXPECT_TRUE(markers[2]->IsWebLinkEnabled());
   }
   EXPECT_NE(ClipOf(video[0]).Get(), ClipOf(audio[0]).Get());
+}
+
+// Reading a marker's texts, each refused lock or size read of a memory handle
+// ends the export with the host's code, and every handle the host handed out
+// for the marker (its texts, a cue point's key and value) is freed.
+TEST_F(ProjectExporterTest, EveryMarkerTextHandleIsFreedWhenAReadFails) {
+  const std::string project = HostProject(
+      R"({"id": 10, "name": "L", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [4, 1], "offset": [0, 1],
+          "markers": [{"time": [2, 1], "value": {"comment": "cue", "cuePointName": "go",
+                                                 "cuePoints": [["key", "value"], ["a", "1"]]}}]})");
+  kvhost::Host& host = kvhost::Host::Get();
+  Load(project);
+  host.KeepCallLog(true);
+  const uint64_t before = host.CallCount();  // the registry's calls, made before the log was kept
+  const std::size_t live = kvhost::LiveMemHandleCount();
+  ExportAs();
+  ASSERT_EQ(kvhost::LiveMemHandleCount(), live);
+  std::vector<std::pair<uint64_t, std::string>> reads;  // the memory reads, by their numbers in the export
+  const auto& log = host.CallLog();
+  for (std::size_t i = 0; i < log.size(); ++i)
+    if (log[i] == "Memory.LockMemHandle" || log[i] == "Memory.GetMemHandleSize") reads.emplace_back(i + 1, log[i]);
+  // comment, chapter, URL, frame target and cue name, two keys and two values: a size and a lock each
+  ASSERT_GE(reads.size(), 18u);
+  for (const auto& [call, procedure] : reads) {
+    SCOPED_TRACE("call " + std::to_string(call) + " of the export: " + procedure);
+    TearDown();
+    SetUp();
+    Load(project);
+    ASSERT_EQ(host.CallCount(), before);
+    host.FailNthCall(call, 7);
+    EXPECT_THROW(ExportAs(), HostErrorCode);
+    EXPECT_EQ(kvhost::LiveMemHandleCount(), live);
+  }
+  host.KeepCallLog(false);
 }
 
 // A layer's switches: which track items are made, and the off switches that
