@@ -58,6 +58,8 @@ TEST_F(RendererTest, ItemsPlayTheirPartAtTheirSpeedDirectionAndGain) {
       {"at half gain", {file, 4000, 2, 0, 1000, 0, 1.0, false, 0.5f}, [&](long n, int c) { return 0.5f * sound.At(n, c); }},
       {"disabled", {file, 4000, 2, 0, 1000, 0, 1.0, false, 1.0f, true}, [](long, int) { return 0.0; }},
       {"a missing file", {folder / "gone.wav", 4000, 2, 0, 1000}, [](long, int) { return 0.0; }},
+      {"so fast and far in that no source reaches it", {file, 4000, 2, 0, 1000, 1000000000000, 1e4},
+       [](long, int) { return 0.0; }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

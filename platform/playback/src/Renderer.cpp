@@ -19,6 +19,7 @@ namespace {
 constexpr int32_t kMaxChannels = 8;
 constexpr int64_t kMaxSpanFrames = int64_t{1} << 20;
 constexpr int kMaxDepth = 16;
+constexpr double kFarthestTick = 4e18;  // about 180 days
 
 float ToDb(double level) {
   if (!(level > 0.0)) return kSilenceDb;
@@ -300,6 +301,10 @@ private:
       return media;
     };
     const double a = source(n0), b = source(n1 - 1);
+    // A position no file or sequence reaches (a crafted in point or speed) plays nothing;
+    // the bound keeps every source position a tick time.
+    const double farthest = kFarthestTick / fileSampleTicks;
+    if (!(std::fabs(a) <= farthest) || !(std::fabs(b) <= farthest)) return;
     const int64_t lo = static_cast<int64_t>(std::floor(std::min(a, b)));
     const int64_t hi = static_cast<int64_t>(std::floor(std::max(a, b))) + 2;
     const int32_t fc = file->Channels();
