@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BE/BE.h"
+#include "host/KvEffect.h"
 #include "host/KvStream.h"
 #include "kvgp/KVGP.h"
 #include "kvgp/KVGP_ShellSuites.h"
@@ -122,6 +123,35 @@ public:
   void ImportLayerDoubleKeyframes(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
   void ImportLayerFloatKeyframes(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
   void ImportClipComponents(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
+
+  // ---- clip components: the effect dispatcher and its converters ----
+  /// Hands one component to the converter of its match name; answers the
+  /// installed-effect key of the host effect applied (0 for none). Throws 6
+  /// when a parameter of an effect cannot be imported, or when a component has
+  /// fewer parameters than its converter reads (before anything is applied).
+  int32_t ImportClipComponent(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                              const BE::IComponentRef& component);
+  /// Source parameter k into host parameter index + k of effect, in order.
+  void ImportEffectParams(KVGP_LayerH layer, const KvEffect& effect, const BE::ISequenceRef& sequence,
+                          const BE::ITrackItemRef& item, const std::vector<BE::IParameterRef>& params,
+                          uint32_t firstIndex);
+  /// One parameter into host parameter index of effect, by its kind; any failure becomes 6.
+  void ImportEffectParam(KVGP_LayerH layer, const KvEffect& effect, const BE::ISequenceRef& sequence,
+                         const BE::ITrackItemRef& item, const BE::IParameterRef& param, uint32_t index);
+  int32_t ImportOpacity(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                        const BE::IComponentRef& component);
+  /// Opacity keys, cross dissolves at the clip's ends and the blend mode.
+  int32_t ImportOpacityAndTransitions(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
+                                      const BE::ITrackItemRef& item, const std::vector<BE::IParameterRef>& opacity);
+  int32_t ImportMotion(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                       const BE::IComponentRef& component);
+  /// One parameter into one layer stream, by the parameter's kind; anchor sizes points by the source item.
+  void ImportMotionParams(KVGP_LayerH layer, int32_t streamKind, const BE::ISequenceRef& sequence,
+                          const BE::ITrackItemRef& item, const BE::IParameterRef& param, bool anchor);
+  /// Scale and scale width merged into the layer's two-dimensional scale.
+  void ImportMotionKeyframes(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                             const BE::IParameterRef& scale, const BE::IParameterRef& scaleWidth,
+                             const BE::IParameterRef& uniform);
 
   // ---- state the converters read ----
   KVGP_PluginID GetPluginID() const { return mPluginID; }

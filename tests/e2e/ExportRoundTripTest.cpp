@@ -64,6 +64,11 @@ Fraction FrameOf(const json& comp) {
 //   the clip to the frame; the wrapper itself goes out as a sequence and comes
 //   back as a composition, and a clip's fit flag, the only place a project
 //   could hold the switch, would wrap it once more on the way back.
+//
+// Not carried yet, so not compared: what the import takes from a clip's
+// components (effects with their parameters and keyframes, keyed opacity,
+// motion, the blend mode) and its time remapping and frame hold. The export
+// writes none of them until it exports a layer's components and remapping.
 struct Outline {
   std::vector<std::string> lines;  // items and layers, layers of a composition sorted
   std::vector<std::string> order;  // "A over B" for overlapping layers

@@ -105,6 +105,7 @@ struct Value {
     MarkerData marker;
     OutlineData outline;
     std::u16string text;
+    std::vector<uint8_t> bytes;  // arbitrary data
   };
   std::unique_ptr<Extra> extra;
 
@@ -127,6 +128,7 @@ struct Value {
   const MarkerData& Marker() const;
   const OutlineData& Outline() const;
   const std::u16string& Text() const;
+  const std::vector<uint8_t>& Bytes() const;
   friend bool operator==(const Value& a, const Value& b);
   friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 };
@@ -516,6 +518,16 @@ KVGP_Err ExportValue(const StreamInfo& info, const Value& value, KVGP_StreamVal*
 KVGP_Err ImportValue(const StreamInfo& info, const KVGP_StreamVal& in, Value* out);
 /// Disposes what a suite record of that info holds.
 void DisposeExportedValue(const StreamInfo& info, KVGP_StreamVal* val);
+
+// ---- handles of arbitrary data ("PF Handle Suite"), which stream values of
+// ---- arbitrary data travel in
+/// A new data handle holding a copy of bytes (disposed by whoever it is handed to).
+KVGP_DataHandle NewDataHandle(const std::vector<uint8_t>& bytes);
+/// The bytes of a live data handle; null for an unknown one.
+const std::vector<uint8_t>* FindDataHandle(KVGP_DataHandle handle);
+bool DisposeDataHandle(KVGP_DataHandle handle);
+/// How many data handles are alive (for tests of ownership).
+std::size_t LiveDataHandles();
 
 // ---- error reports of the host's own: a refused call shows one, or holds it
 // ---- back while quiet errors are on.

@@ -52,6 +52,36 @@ int32_t DefaultInterpolation(const StreamInfo& info) {
   return (info.validInterpolations & KVGP_InterpMask_LINEAR) ? KVGP_Interp_LINEAR : KVGP_Interp_HOLD;
 }
 
+// Arbitrary data as lower-case hex digits, two per byte, and back.
+std::string HexOf(const std::vector<uint8_t>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    s.push_back(kDigits[b >> 4]);
+    s.push_back(kDigits[b & 0xF]);
+  }
+  return s;
+}
+
+bool BytesOfHex(const std::string& s, std::vector<uint8_t>& out) {
+  if (s.size() % 2) return false;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  out.clear();
+  out.reserve(s.size() / 2);
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    const int hi = digit(s[i]), lo = digit(s[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.push_back(static_cast<uint8_t>(hi << 4 | lo));
+  }
+  return true;
+}
+
 bool DefaultEase(const KVGP_KeyframeEase& e) { return e.speed == 0.0 && e.influence == 1.0 / 3.0; }
 
 const char* LayerKindName(LayerKind k) {
@@ -193,6 +223,7 @@ private:
       case StreamType::kTextDocument: return Text(v.Text());
       case StreamType::kLayerID:
       case StreamType::kMaskID: return w.Number(v.id);
+      case StreamType::kArbitrary: return w.String(HexOf(v.Bytes()));
       default: return w.Null();
     }
   }
@@ -610,6 +641,9 @@ Value ReadValue(const Reader& r, const StreamInfo& info, const json& j) {
     case StreamType::kTextDocument: v.Ext().text = r.Text16(j); break;
     case StreamType::kLayerID:
     case StreamType::kMaskID: v.id = r.I32(j); break;
+    case StreamType::kArbitrary:
+      if (!BytesOfHex(r.String(j), v.Ext().bytes)) r.Fail("expected bytes as hex digits, two per byte");
+      break;
     default:
       if (!j.is_null()) r.Fail("this stream holds no value");
       break;
@@ -1122,6 +1156,54 @@ std::string Seconds(const KVGP_Time& t) {
   return s.str();
 }
 
+// A number with at most three decimals, without trailing zeros.
+std::string Short(double x) {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(3) << x;
+  std::string t = s.str();
+  if (t.find('.') != std::string::npos) {
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+  }
+  return t == "-0" ? "0" : t;
+}
+
+std::string ShortValue(const StreamInfo& info, const model::Value& v) {
+  const int n = info.type == StreamType::kColor ? 4 : info.ValueDimensions();
+  if (info.type == StreamType::kArbitrary) return std::to_string(v.Bytes().size()) + " bytes";
+  if (n <= 1) return Short(v.v[0]);
+  std::string s = "(";
+  for (int i = 0; i < n; ++i) s += (i ? ", " : "") + Short(v.v[static_cast<std::size_t>(i)]);
+  return s + ")";
+}
+
+const char* InterpolationName(int32_t code) {
+  switch (code) {
+    case KVGP_Interp_LINEAR: return "linear";
+    case KVGP_Interp_BEZIER: return "bezier";
+    case KVGP_Interp_HOLD: return "hold";
+    default: return "?";
+  }
+}
+
+// "name N keyframes: time value [interpolation], ..." with the first keyframes
+// written out, so that an outline of a long animation stays short.
+std::string KeyframeLine(const model::Stream& s) {
+  constexpr std::size_t kShown = 8;
+  std::string line = s.info->name + " " + std::to_string(s.keyframes.size()) + " keyframes: ";
+  for (std::size_t i = 0; i < s.keyframes.size() && i < kShown; ++i) {
+    const model::Keyframe& k = s.keyframes[i];
+    if (i) line += ", ";
+    line += Seconds(k.time) + " " + ShortValue(*s.info, k.value);
+    if (k.inInterpolation != KVGP_Interp_LINEAR || k.outInterpolation != KVGP_Interp_LINEAR) {
+      line += std::string(" ") + InterpolationName(k.inInterpolation);
+      if (k.outInterpolation != k.inInterpolation) line += std::string("/") + InterpolationName(k.outInterpolation);
+    }
+  }
+  if (s.keyframes.size() > kShown) line += ", ...";
+  return line;
+}
+
 void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostream& out) {
   // Folders nested very deep are shown at the deepest indentation, so that
   // the outline grows with the number of items only.
@@ -1156,12 +1238,26 @@ void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostre
       if (l.stretch.num != 1 || l.stretch.den != 1) out << ", stretch " << l.stretch.num << "/" << l.stretch.den;
       out << ", flags 0x" << std::hex << l.flags << std::dec << "\n";
       std::vector<std::string> details;
-      for (const auto& [kind, s] : l.streams)
-        if (!s.keyframes.empty())
+      if (l.transferMode.mode != 0) details.push_back("blend mode " + std::to_string(l.transferMode.mode));
+      for (const auto& [kind, s] : l.streams) {
+        if (s.keyframes.empty()) continue;
+        if (kind == KVGP_LayerStream_MARKER)
           details.push_back(s.info->name + " " + std::to_string(s.keyframes.size()) + " keyframes");
+        else
+          details.push_back(KeyframeLine(s));
+      }
       for (const EffectInstance& e : l.effects) {
         const InstalledEffect* installed = FindInstalledEffectByKey(e.key);
-        details.push_back("effect \"" + (installed ? installed->matchName : std::string("?")) + "\"");
+        details.push_back("effect \"" + (installed ? installed->matchName : std::string("?")) + "\"" +
+                          ((e.flags & 1) ? "" : " (off)"));
+        // Its parameters that are keyed or hold another value than the effect's default.
+        for (const model::Stream& s : e.params) {
+          if (!s.info || s.info->type == StreamType::kLayerID || s.info->type == StreamType::kNoData) continue;
+          if (!s.keyframes.empty())
+            details.push_back("  " + KeyframeLine(s));
+          else if (s.value != s.info->defaultValue)
+            details.push_back("  " + s.info->name + " " + ShortValue(*s.info, s.value));
+        }
       }
       if (!l.masks.empty()) details.push_back(std::to_string(l.masks.size()) + " masks");
       for (const std::string& d : details) out << indent << "     " << d << "\n";

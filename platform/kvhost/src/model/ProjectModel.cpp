@@ -233,8 +233,14 @@ const std::u16string& Value::Text() const {
   return extra ? extra->text : empty;
 }
 
+const std::vector<uint8_t>& Value::Bytes() const {
+  static const std::vector<uint8_t> empty;
+  return extra ? extra->bytes : empty;
+}
+
 bool operator==(const Value& a, const Value& b) {
-  return a.v == b.v && a.id == b.id && a.Marker() == b.Marker() && a.Outline() == b.Outline() && a.Text() == b.Text();
+  return a.v == b.v && a.id == b.id && a.Marker() == b.Marker() && a.Outline() == b.Outline() && a.Text() == b.Text() &&
+         a.Bytes() == b.Bytes();
 }
 
 int32_t StreamInfo::ValueDimensions() const {
@@ -923,7 +929,7 @@ KVGP_Err ExportValue(const StreamInfo& info, const Value& value, KVGP_StreamVal*
     case StreamType::kLayerID: out->layer_id = value.id; break;
     case StreamType::kMaskID: out->mask_id = value.id; break;
     case StreamType::kNoData: break;
-    case StreamType::kArbitrary: return KVGP_Err_NOT_IMPLEMENTED;
+    case StreamType::kArbitrary: out->arb_handle = NewDataHandle(value.Bytes()); break;
   }
   return KVGP_Err_NONE;
 }
@@ -976,7 +982,13 @@ KVGP_Err ImportValue(const StreamInfo& info, const KVGP_StreamVal& in, Value* ou
     case StreamType::kLayerID: v.id = in.layer_id; break;
     case StreamType::kMaskID: v.id = in.mask_id; break;
     case StreamType::kNoData: break;
-    case StreamType::kArbitrary: return KVGP_Err_NOT_IMPLEMENTED;
+    case StreamType::kArbitrary: {
+      // The host keeps a copy; the handle stays its sender's.
+      const std::vector<uint8_t>* bytes = FindDataHandle(in.arb_handle);
+      if (!bytes) return KVGP_Err_BAD_HANDLE;
+      v.Ext().bytes = *bytes;
+      break;
+    }
   }
   *out = std::move(v);
   return KVGP_Err_NONE;
@@ -988,6 +1000,7 @@ void DisposeExportedValue(const StreamInfo& info, KVGP_StreamVal* val) {
     case StreamType::kMarker: h.DisposeMarker(val->marker); break;
     case StreamType::kMask: h.DisposeOutline(val->mask); break;
     case StreamType::kTextDocument: h.DisposeTextDocument(val->text_document); break;
+    case StreamType::kArbitrary: DisposeDataHandle(val->arb_handle); break;
     default: break;
   }
   std::memset(val, 0, sizeof(*val));

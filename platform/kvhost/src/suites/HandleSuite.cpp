@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kvhost/Host.h"
+#include "kvhost/ProjectModel.h"
 
 namespace {
 using kvhost::Host;
@@ -71,6 +72,32 @@ KVGP_Err SetHandleSize(KVGP_DataHandle handle, uint64_t size) {
   b->data = b->bytes.data();
   return KVGP_Err_NONE;
 }
+
+}  // namespace
+
+namespace kvhost::model {
+
+KVGP_DataHandle NewDataHandle(const std::vector<uint8_t>& bytes) {
+  auto block = std::make_unique<DataBlock>();
+  block->bytes = bytes;
+  block->data = block->bytes.data();
+  KVGP_DataHandle h = &block->data;
+  Blocks()[h] = std::move(block);
+  return h;
+}
+
+const std::vector<uint8_t>* FindDataHandle(KVGP_DataHandle handle) {
+  const DataBlock* b = Find(handle);
+  return b ? &b->bytes : nullptr;
+}
+
+bool DisposeDataHandle(KVGP_DataHandle handle) { return Blocks().erase(handle) != 0; }
+
+std::size_t LiveDataHandles() { return Blocks().size(); }
+
+}  // namespace kvhost::model
+
+namespace {
 
 const KVGP_HandleSuite2 kSuite = {NewHandle, LockHandle, UnlockHandle, DisposeHandle, GetHandleSize, SetHandleSize};
 const kvhost::SuiteRegistration kRegistration(kPFHandleSuite, kPFHandleSuiteVersion2, &kSuite);

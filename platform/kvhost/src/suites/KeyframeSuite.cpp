@@ -27,6 +27,25 @@ bool ValidEase(const KVGP_KeyframeEase& e) {
   return std::isfinite(e.speed) && e.influence >= 0.0 && e.influence <= 1.0;
 }
 
+// The first keyframe of a layer's time remapping switches it on as the host
+// does: the stream starts with two keys that show the layer's own times, one
+// at its in point and one at its end.
+void StartTimeRemapping(const Layer& layer, Stream& s) {
+  const __int128 endNum = static_cast<__int128>(layer.inPoint.value) * layer.duration.scale +
+                          static_cast<__int128>(layer.duration.value) * layer.inPoint.scale;
+  const auto end = MakeTime(endNum, static_cast<__int128>(layer.inPoint.scale) * layer.duration.scale,
+                            std::max(layer.inPoint.scale, layer.duration.scale));
+  if (!end) return;
+  auto key = [](const KVGP_Time& t) {
+    Keyframe k;
+    k.time = t;
+    k.value.v[0] = t.scale ? static_cast<double>(t.value) / static_cast<double>(t.scale) : 0.0;
+    return k;
+  };
+  s.keyframes.push_back(key(layer.inPoint));
+  if (CompareTimes(*end, layer.inPoint) > 0) s.keyframes.push_back(key(*end));
+}
+
 KVGP_Err GetStreamNumKFs(KVGP_StreamH stream, int32_t* numP) {
   KVHOST_ENTER("Keyframe.GetStreamNumKFs");
   if (!numP) KVHOST_REFUSE("Keyframe.GetStreamNumKFs", KVGP_Err_BAD_PARAMETER);
@@ -54,6 +73,8 @@ KVGP_Err InsertKeyframe(KVGP_StreamH stream, KVGP_TimeMode timeMode, const KVGP_
   const auto t = ToStreamTime(*r, timeMode, *timeP);
   if (!t) KVHOST_REFUSE("Keyframe.InsertKeyframe", KVGP_Err_BAD_PARAMETER);
   Stream& s = *r->stream;
+  if (s.keyframes.empty() && r->layer && s.info == LayerStreamInfo(KVGP_LayerStream_TIME_REMAP))
+    StartTimeRemapping(*r->layer, s);
   const auto [index, exact] = s.FindKeyframe(*t);
   if (!exact) {
     if (s.keyframes.size() >= static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
