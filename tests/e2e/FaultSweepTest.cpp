@@ -14,8 +14,8 @@
 
 #include "FaultSweep.h"
 #include "PB/Engine.h"
-#include "Plugin/CopyPasteSuite.h"
-#include "Plugin/PlaybackSuite.h"
+#include "Plugin/public/TandrelCopyPasteSuite.h"
+#include "Plugin/public/CorvixPlaybackSuite.h"
 #include "kvhost/Host.h"
 #include "kvhost/Memory.h"
 #include "kvhost/Model.h"

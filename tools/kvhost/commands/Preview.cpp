@@ -11,7 +11,7 @@
 
 #include "Commands.h"
 #include "PB/Engine.h"
-#include "Plugin/PlaybackSuite.h"
+#include "CorvixPlaybackSuite.h"
 #include "Session.h"
 #include "kvhost/Host.h"
 #include "kvhost/Internal.h"
