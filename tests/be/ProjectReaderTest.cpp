@@ -337,3 +337,30 @@ TEST(ProjectReader, DiagnosticBelongsToTheCallingThread) {
   EXPECT_EQ(other, "") << "another thread has not refused anything";
   EXPECT_EQ(BE::LastLoadDiagnostic(), mine);
 }
+
+TEST(ProjectReader, AttributesInAnyOrderAndGivenTwice) {
+  BE::IProjectRef p;
+  // Attributes in another order than the writer's, a name given twice (the
+  // first counts, as it always has), and a clip's attributes read again after
+  // its remapping element.
+  ASSERT_EQ(LoadText(Wrap(kMedia + "<masterclip id=\"sc\" sequence=\"s\"/><sequence id=\"s\"><video><track>"
+                                   "<clip out=\"8\" disabled=\"true\" end=\"9\" in=\"1\" start=\"2\" masterclip=\"c\" link=\"4\">"
+                                   "<remap value=\"0\"><key time=\"0\" value=\"1\"/></remap></clip>"
+                                   "</track></video></sequence>"
+                                   "<root><bin name=\"first\" name=\"second\"/><item masterclip=\"sc\"/></root>"),
+                     p),
+            BE::kSuccess)
+      << BE::LastLoadDiagnostic();
+  BE::IBinRef root(p->GetRootItem());
+  EXPECT_EQ(root->GetItem(0)->GetName(), u"first");
+  BE::ISequenceRef s = BE::MasterClipUtils::GetSequence(BE::IClipProjectItemRef(root->GetItem(1))->GetMasterClip());
+  BE::ITrackItemRef item = s->GetTrackGroup(BE::kMediaType_Video)->GetTrack(0)->GetTrackItems(BE::kTrackItemType_Clip).at(0);
+  EXPECT_EQ(item->GetStart(), 2);
+  EXPECT_EQ(item->GetEnd(), 9);
+  EXPECT_TRUE(BE::IClipTrackItemRef(item)->IsDisabled());
+  EXPECT_TRUE(BE::IClipTrackItemRef(item)->IsLinked());
+  BE::IClipRef clip = BE::IClipTrackItemRef(item)->GetChildClip()->GetClip();
+  EXPECT_EQ(clip->GetInPoint(), 1);
+  EXPECT_EQ(clip->GetOutPoint(), 8);
+  EXPECT_EQ(clip->GetTimeRemappingParameter()->GetKeyframes().size(), 1u);
+}

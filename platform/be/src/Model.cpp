@@ -617,7 +617,8 @@ void TrackImpl::MergeAppended(std::size_t from) {
 }
 
 void TrackImpl::Resort() {
-  std::stable_sort(items.begin(), items.end(), Before);
+  // A file written by the library is in order already: checked in one pass.
+  if (!std::is_sorted(items.begin(), items.end(), Before)) std::stable_sort(items.begin(), items.end(), Before);
   Changed();
 }
 

@@ -785,6 +785,9 @@ private:
   };
   pugi::xml_node mAttributesOf;
   std::vector<CachedAttribute> mAttributes;
+  uint64_t mAttributeMarks = 0;
+  bool mAttributeMarksShared = false;
+  std::size_t mNextAttribute = 0;
 
   /// A value cut to a readable length on a character boundary, kept on one line.
   static std::string Excerpt(std::string_view v) {
@@ -979,16 +982,40 @@ private:
   const CachedAttribute* Lookup(pugi::xml_node n, std::string_view name) {
     if (n != mAttributesOf) {
       mAttributes.clear();
-      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) mAttributes.push_back({a.name(), a.value(), a});
+      mAttributeMarks = 0;
+      mAttributeMarksShared = false;
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        mAttributes.push_back({a.name(), a.value(), a});
+        const uint64_t mark = Mark(mAttributes.back().name);
+        mAttributeMarksShared |= (mAttributeMarks & mark) != 0;  // perhaps a name given twice
+        mAttributeMarks |= mark;
+      }
       mAttributesOf = n;
+      mNextAttribute = 0;
     }
-    for (const CachedAttribute& a : mAttributes) {
+    // Most names asked for are absent, and the others are mostly asked for in
+    // the order the writer writes them: a mark of length and first letter
+    // answers the first at once, the scan for the others starts after the last found.
+    if (!(mAttributeMarks & Mark(name))) return nullptr;
+    const std::size_t count = mAttributes.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t at = (mNextAttribute + k) % count;
+      const CachedAttribute& a = mAttributes[at];
       if (a.name.size() != name.size()) continue;
       std::size_t i = 0;  // names are short: compared in place rather than by a library call
       while (i < name.size() && a.name[i] == name[i]) ++i;
-      if (i == name.size()) return &a;
+      if (i != name.size()) continue;
+      // The first of that name, as the parser's own look-up answers.
+      if (mAttributeMarksShared)
+        for (std::size_t j = 0; j < at; ++j)
+          if (mAttributes[j].name == name) return &mAttributes[j];
+      mNextAttribute = at + 1;
+      return &a;
     }
     return nullptr;
+  }
+  static uint64_t Mark(std::string_view name) {
+    return name.empty() ? 1 : uint64_t{1} << ((name.size() * 7 + static_cast<unsigned char>(name.front())) & 63);
   }
   /// Refuses at a place in the text that is not an element or attribute; with
   /// atTag, at the "<" that opens the markup p lies in.
@@ -1277,9 +1304,10 @@ private:
     k.mediaType = mediaType;
     k.heldSource = mc;
     k.source = mc.Get();
-    k.out = mc->sequence ? 0 : mc->GetContentDuration();
+    bool out = false;
     IfAttr(n, "in", [&](auto s) { k.in = ParseTime(s); });
-    IfAttr(n, "out", [&](auto s) { k.out = ParseTime(s); });
+    IfAttr(n, "out", [&](auto s) { k.out = ParseTime(s), out = true; });
+    if (!out) k.out = mc->sequence ? 0 : mc->GetContentDuration();
     IfAttr(n, "speed", [&](auto s) {
       k.speed = ParseDouble(s);
       if (!(k.speed > 0.0) || k.speed > 1e6) BadValue(Bad::kRange, "a speed above 0 and at most 1000000");
