@@ -75,7 +75,7 @@ AudioPreviewPlayer::AudioPreviewPlayer(KVGP_PluginID pluginID, SuiteRegistry* su
   BE::IProjectItemSelectionRef selection = NewProjectItemSelection();
   BE::IBinRef rootBin(mProject->GetRootItem());
   ExportProjectItem(mProject, item, selection, rootBin, true);
-  ExecutorOf(mProject)->Execute(mProject->CreateAddItemsAction(selection, rootBin, 1), 0, 0);
+  Run(ExecutorOf(mProject), mProject->CreateAddItemsAction(selection, rootBin, 1), 0, 0);
   switch (HostReads::ItemType(*mSuites, item)) {
     case KVGP_ItemType_COMP:
       AddComposition(item);
@@ -126,7 +126,7 @@ void AudioPreviewPlayer::CreatePlaybackSequence() {
   if (!masterClip) throw VRT::NullInterfaceException();
   const BE::IProjectItemSelectionRef selection = NewProjectItemSelection();
   selection->Add(BE::ProjectItemFactory::CreateClipProjectItem(masterClip, false), true);
-  ExecutorOf(mProject)->Execute(mProject->CreateAddItemsAction(selection, BE::IBinRef(mProject->GetRootItem()), 1), 0, 0);
+  Run(ExecutorOf(mProject), mProject->CreateAddItemsAction(selection, BE::IBinRef(mProject->GetRootItem()), 1), 0, 0);
 }
 
 void AudioPreviewPlayer::AddComposition(KVGP_ItemH compItem) {
@@ -146,7 +146,7 @@ void AudioPreviewPlayer::AddFootage(KVGP_ItemH item) {
 
   BE::IProjectItemSelectionRef selection = NewProjectItemSelection();
   selection->Add(BE::ProjectItemFactory::CreateClipProjectItem(masterClip, false), true);
-  ExecutorOf(mProject)->Execute(mProject->CreateAddItemsAction(selection, BE::IBinRef(mProject->GetRootItem()), 1), 0, 0);
+  Run(ExecutorOf(mProject), mProject->CreateAddItemsAction(selection, BE::IBinRef(mProject->GetRootItem()), 1), 0, 0);
 
   CreateClipTrack(mPlaybackSequence, nullptr, false, true);
   const int64_t sampleDuration = mProjectSettings->GetAudioSampleDuration();
@@ -164,11 +164,11 @@ void AudioPreviewPlayer::AddFootage(KVGP_ItemH item) {
   if (!trackItem) throw VRT::NullInterfaceException();
   const BE::ITrackItemRef placed(trackItem);
   const BE::IActionExecutorRef executor = ExecutorOf(mPlaybackSequence);
-  executor->Execute(placed->CreateSetStartAction(start), 0, 0);
-  executor->Execute(placed->CreateSetEndAction(end), 0, 0);
+  Run(executor, placed->CreateSetStartAction(start), 0, 0);
+  Run(executor, placed->CreateSetEndAction(end), 0, 0);
   const BE::ITrackItemSelectionRef items = BE::TrackItemSelectionFactory::CreateSelection();
   items->Add(placed);
-  executor->Execute(mPlaybackSequence->CreateAddTrackItemsAction(items, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
+  Run(executor, mPlaybackSequence->CreateAddTrackItemsAction(items, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
                                                                  false, false, BE::kMediaType_Video, false),
                     0, 0);
   mHasContent = true;

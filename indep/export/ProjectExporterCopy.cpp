@@ -52,7 +52,7 @@ void ProjectExporter::AddProjectItem(KVGP_ItemH parentFolder, KVGP_ItemH item) {
   ExportProjectItem(mProject, item, selection, parentBin, true);
   if (HostReads::ItemType(*mSuites, item) == KVGP_ItemType_FOLDER && parentBin)
     mBinsByFolderID[HostReads::ItemID(*mSuites, item)] = parentBin;
-  ExecutorOf(mProject)->Execute(mProject->CreateAddItemsAction(selection, parentBin, 1), 0, 0);
+  Run(ExecutorOf(mProject), mProject->CreateAddItemsAction(selection, parentBin, 1), 0, 0);
 }
 
 void ProjectExporter::CreateCopyPasteSequence() {
@@ -65,7 +65,7 @@ void ProjectExporter::CreateCopyPasteSequence() {
   if (!masterClip) throw VRT::NullInterfaceException();
   const BE::IProjectItemSelectionRef selection = NewProjectItemSelection();
   selection->Add(BE::ProjectItemFactory::CreateClipProjectItem(masterClip, false), true);
-  ExecutorOf(mProject)->Execute(mProject->CreateAddItemsAction(selection, BE::IBinRef(mProject->GetRootItem()), 1), 0, 0);
+  Run(ExecutorOf(mProject), mProject->CreateAddItemsAction(selection, BE::IBinRef(mProject->GetRootItem()), 1), 0, 0);
 
   const BE::IPropertySetRef properties = RequirePropertySet(mProject);
   WriteCopyPasteKey(properties, Constants::kKey_CopyPasteSequenceGUID,
