@@ -32,6 +32,21 @@ std::u16string TakeText(const SuiteRegistry& r, KVGP_Err err, KVGP_MemHandle han
 
 int64_t Ticks(KVGP_Time t, qelmediatypes::FrameRate frame) { return HostTimeToTicks(frame, t).GetTicks(); }
 
+// The value in slot, read once; without a slot (no facts kept) read each time.
+template <class T, class Read>
+T Remember(std::optional<T>* slot, Read read) {
+  if (!slot) return read();
+  if (!*slot) *slot = read();
+  return **slot;
+}
+
+template <class T, class Read>
+T Remember(ItemFactsScope::Facts* facts, std::optional<T> ItemFactsScope::Facts::*member, Read read) {
+  return Remember(facts ? &(facts->*member) : nullptr, read);
+}
+
+thread_local ItemFactsScope* gFacts = nullptr;
+
 uint32_t ByteOf(double channel) {
   if (!(channel > 0.0)) return 0;
   if (channel >= 1.0) return 255;
@@ -39,6 +54,24 @@ uint32_t ByteOf(double channel) {
 }
 
 }  // namespace
+
+ItemFactsScope::ItemFactsScope() : mOwner(gFacts == nullptr) {
+  if (mOwner) gFacts = this;
+}
+
+ItemFactsScope::~ItemFactsScope() {
+  if (mOwner) gFacts = nullptr;
+}
+
+ItemFactsScope::Facts* ItemFactsScope::Of(KVGP_ItemH item) { return gFacts ? &gFacts->mItems[item] : nullptr; }
+
+std::optional<KVGP_FourCC>* ItemFactsScope::SignatureOf(KVGP_FootageH footage) {
+  return gFacts ? &gFacts->mSignatures[footage] : nullptr;
+}
+
+std::optional<qelmediatypes::FrameRate>* ItemFactsScope::FrameOf(KVGP_CompH comp) {
+  return gFacts ? &gFacts->mFrames[comp] : nullptr;
+}
 
 OwnedStream::~OwnedStream() {
   if (mStream) mRegistry.StreamSuite()->DisposeStream(mStream);
@@ -81,9 +114,11 @@ KVGP_ItemH NextItem(const SuiteRegistry& r, KVGP_ItemH item) {
 
 int32_t ItemType(const SuiteRegistry& r, KVGP_ItemH item) {
   if (!item) return KVGP_ItemType_NONE;
-  KVGP_ItemType type = KVGP_ItemType_NONE;
-  Check(r.ItemSuite()->GetItemType(item, &type));
-  return type;
+  return Remember(ItemFactsScope::Of(item), &ItemFactsScope::Facts::type, [&] {
+    KVGP_ItemType type = KVGP_ItemType_NONE;
+    Check(r.ItemSuite()->GetItemType(item, &type));
+    return static_cast<int32_t>(type);
+  });
 }
 
 int32_t ItemID(const SuiteRegistry& r, KVGP_ItemH item) {
@@ -100,9 +135,11 @@ std::u16string ItemName(const SuiteRegistry& r, KVGP_ItemH item) {
 
 int32_t ItemFlags(const SuiteRegistry& r, KVGP_ItemH item) {
   if (!item) return 0;
-  int32_t flags = 0;
-  Check(r.ItemSuite()->GetItemFlags(item, &flags));
-  return flags;
+  return Remember(ItemFactsScope::Of(item), &ItemFactsScope::Facts::flags, [&] {
+    int32_t flags = 0;
+    Check(r.ItemSuite()->GetItemFlags(item, &flags));
+    return flags;
+  });
 }
 
 KVGP_ItemH ItemParentFolder(const SuiteRegistry& r, KVGP_ItemH item) {
@@ -113,9 +150,11 @@ KVGP_ItemH ItemParentFolder(const SuiteRegistry& r, KVGP_ItemH item) {
 
 std::pair<int32_t, int32_t> ItemDimensions(const SuiteRegistry& r, KVGP_ItemH item) {
   if (!item) return {0, 0};
-  int32_t w = 0, h = 0;
-  Check(r.ItemSuite()->GetItemDimensions(item, &w, &h));
-  return {w, h};
+  return Remember(ItemFactsScope::Of(item), &ItemFactsScope::Facts::dimensions, [&] {
+    int32_t w = 0, h = 0;
+    Check(r.ItemSuite()->GetItemDimensions(item, &w, &h));
+    return std::make_pair(w, h);
+  });
 }
 
 KVGP_Ratio ItemPixelAspectRatio(const SuiteRegistry& r, KVGP_ItemH item) {
@@ -134,19 +173,23 @@ int64_t ItemDuration(const SuiteRegistry& r, KVGP_ItemH item, qelmediatypes::Fra
 
 KVGP_CompH ItemComp(const SuiteRegistry& r, KVGP_ItemH item) {
   if (!item) return nullptr;
-  KVGP_CompH comp = nullptr;
-  Check(r.CompSuite()->GetCompFromItem(item, &comp));
-  return comp;
+  return Remember(ItemFactsScope::Of(item), &ItemFactsScope::Facts::comp, [&] {
+    KVGP_CompH comp = nullptr;
+    Check(r.CompSuite()->GetCompFromItem(item, &comp));
+    return comp;
+  });
 }
 
 KVGP_FootageH MainFootage(const SuiteRegistry& r, KVGP_ItemH item) {
   if (!item) return nullptr;
-  KVGP_ErrReportState state{};
-  Check(r.UtilitySuite()->StartQuietErrors(&state));
-  KVGP_FootageH footage = nullptr;
-  r.FootageSuite()->GetMainFootageFromItem(item, &footage);
-  Check(r.UtilitySuite()->EndQuietErrors(0, &state));
-  return footage;
+  return Remember(ItemFactsScope::Of(item), &ItemFactsScope::Facts::mainFootage, [&] {
+    KVGP_ErrReportState state{};
+    Check(r.UtilitySuite()->StartQuietErrors(&state));
+    KVGP_FootageH footage = nullptr;
+    r.FootageSuite()->GetMainFootageFromItem(item, &footage);
+    Check(r.UtilitySuite()->EndQuietErrors(0, &state));
+    return footage;
+  });
 }
 
 KVGP_FootageH ProxyFootage(const SuiteRegistry& r, KVGP_ItemH item) {
@@ -156,9 +199,11 @@ KVGP_FootageH ProxyFootage(const SuiteRegistry& r, KVGP_ItemH item) {
 }
 
 KVGP_FootageInterp FootageInterpretation(const SuiteRegistry& r, KVGP_ItemH item) {
-  KVGP_FootageInterp interp{};
-  Check(r.FootageSuite()->GetFootageInterpretation(item, 0, &interp));
-  return interp;
+  return Remember(ItemFactsScope::Of(item), &ItemFactsScope::Facts::interpretation, [&] {
+    KVGP_FootageInterp interp{};
+    Check(r.FootageSuite()->GetFootageInterpretation(item, 0, &interp));
+    return interp;
+  });
 }
 
 uint64_t SolidColorPacked(const SuiteRegistry& r, KVGP_ItemH item) {
@@ -168,11 +213,38 @@ uint64_t SolidColorPacked(const SuiteRegistry& r, KVGP_ItemH item) {
   return static_cast<uint64_t>(rgb) | static_cast<uint64_t>(1) << 32;
 }
 
-KVGP_SoundFormat ItemSoundFormat(const SuiteRegistry&, KVGP_ItemH item) { return KvItem(item).GetSoundFormat(); }
+KVGP_SoundFormat ItemSoundFormat(const SuiteRegistry&, KVGP_ItemH item) {
+  if (!item) return KVGP_SoundFormat{};
+  return Remember(ItemFactsScope::Of(item), &ItemFactsScope::Facts::sound, [&] { return KvItem(item).GetSoundFormat(); });
+}
 
-qelmediatypes::FrameRate ItemFrameDuration(const SuiteRegistry&, KVGP_ItemH item, bool audio,
+namespace {
+
+bool IsSolid(const SuiteRegistry& r, KVGP_ItemH item) {
+  if (ItemType(r, item) != KVGP_ItemType_FOOTAGE) return false;
+  const KVGP_FootageH footage = MainFootage(r, item);
+  return footage && FootageSignature(r, footage) == KVGP_FOOTAGE_SIGNATURE_SOLID;
+}
+
+}  // namespace
+
+// Footage other than a solid: its sound's sample rate or its picture's
+// conformed rate; a composition: its frame duration; def otherwise, or when
+// that gives none.
+qelmediatypes::FrameRate ItemFrameDuration(const SuiteRegistry& r, KVGP_ItemH item, bool audio,
                                            qelmediatypes::FrameRate def) {
-  return KvItem(item).GetFrameDuration(audio ? BE::kMediaType_Audio : BE::kMediaType_Video, def);
+  if (!item) return def;
+  qelmediatypes::FrameRate result = def;
+  const int32_t type = ItemType(r, item);
+  if (type == KVGP_ItemType_FOOTAGE) {
+    const KVGP_FootageH footage = MainFootage(r, item);
+    if (footage && FootageSignature(r, footage) != KVGP_FOOTAGE_SIGNATURE_SOLID)
+      result = audio ? RateToTickDuration(ItemSoundFormat(r, item).sample_rate)
+                     : HostFrameRateToTickDuration(FootageInterpretation(r, item).conform_fps);
+  } else if (type == KVGP_ItemType_COMP) {
+    if (const KVGP_CompH comp = ItemComp(r, item)) result = CompFrameDuration(r, comp);
+  }
+  return result == qelmediatypes::kFrameRate_Zero ? def : result;
 }
 
 std::u16string FootagePath(const SuiteRegistry& r, KVGP_FootageH footage) {
@@ -183,9 +255,12 @@ std::u16string FootagePath(const SuiteRegistry& r, KVGP_FootageH footage) {
 }
 
 KVGP_FourCC FootageSignature(const SuiteRegistry& r, KVGP_FootageH footage) {
-  KVGP_FourCC signature = 0;
-  if (footage) Check(r.FootageSuite()->GetFootageSignature(footage, &signature));
-  return signature;
+  if (!footage) return 0;
+  return Remember(ItemFactsScope::SignatureOf(footage), [&] {
+    KVGP_FourCC signature = 0;
+    Check(r.FootageSuite()->GetFootageSignature(footage, &signature));
+    return signature;
+  });
 }
 
 KVGP_FootageLayerKey FootageLayerKey(const SuiteRegistry& r, KVGP_FootageH footage) {
@@ -201,7 +276,9 @@ KVGP_FileSequenceImportOptions FootageSequenceOptions(const SuiteRegistry& r, KV
   return options;
 }
 
-qelmediatypes::FrameRate CompFrameDuration(const SuiteRegistry&, KVGP_CompH comp) { return KvComp(comp).GetFrameDuration(); }
+qelmediatypes::FrameRate CompFrameDuration(const SuiteRegistry&, KVGP_CompH comp) {
+  return Remember(ItemFactsScope::FrameOf(comp), [&] { return KvComp(comp).GetFrameDuration(); });
+}
 
 KVGP_ItemH CompItem(const SuiteRegistry& r, KVGP_CompH comp) {
   KVGP_ItemH item = nullptr;
@@ -240,23 +317,38 @@ KVGP_StreamH NewCompMarkerStream(const SuiteRegistry& r, KVGP_CompH comp) {
 }
 
 int32_t LayerFlags(const SuiteRegistry& r, const Layer& layer) {
-  KVGP_LayerFlags flags = 0;
-  Check(r.LayerSuite()->GetLayerFlags(layer.handle, &flags));
-  return static_cast<int32_t>(flags);
+  return Remember(&layer.flags, [&] {
+    KVGP_LayerFlags flags = 0;
+    Check(r.LayerSuite()->GetLayerFlags(layer.handle, &flags));
+    return static_cast<int32_t>(flags);
+  });
 }
 
 KVGP_CompH LayerParentComp(const SuiteRegistry& r, const Layer& layer) {
-  KVGP_CompH comp = nullptr;
-  Check(r.LayerSuite()->GetLayerParentComp(layer.handle, &comp));
-  return comp;
+  return Remember(&layer.parentComp, [&] {
+    KVGP_CompH comp = nullptr;
+    Check(r.LayerSuite()->GetLayerParentComp(layer.handle, &comp));
+    return comp;
+  });
 }
 
 KVGP_ItemH LayerSource(const SuiteRegistry&, const Layer& layer) {
-  return KvLayer(layer.handle, layer.ownFrame).GetSourceItem().GetHandle();
+  return Remember(&layer.source, [&] { return KvLayer(layer.handle, layer.ownFrame).GetSourceItem().GetHandle(); });
 }
 
-qelmediatypes::FrameRate LayerFrameDuration(const SuiteRegistry&, const Layer& layer, bool audio) {
-  return KvLayer(layer.handle, layer.ownFrame).GetFrameDuration(audio ? BE::kMediaType_Audio : BE::kMediaType_Video);
+// A solid takes its composition's frame duration; other sources their own
+// for the media type; the layer's own (its composition's) when that gives none.
+qelmediatypes::FrameRate LayerFrameDuration(const SuiteRegistry& r, const Layer& layer, bool audio) {
+  return Remember(&layer.frames[audio ? 1 : 0], [&] {
+    const KVGP_ItemH source = LayerSource(r, layer);
+    qelmediatypes::FrameRate result = qelmediatypes::kFrameRate_Zero;
+    if (IsSolid(r, source)) {
+      if (const KVGP_CompH comp = LayerParentComp(r, layer)) result = CompFrameDuration(r, comp);
+    } else {
+      result = ItemFrameDuration(r, source, audio, layer.ownFrame);
+    }
+    return result == qelmediatypes::kFrameRate_Zero ? layer.ownFrame : result;
+  });
 }
 
 int64_t LayerInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, qelmediatypes::FrameRate frame) {
@@ -274,9 +366,11 @@ int64_t LayerOutPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMo
 }
 
 double LayerStretch(const SuiteRegistry& r, const Layer& layer) {
-  KVGP_Ratio stretch{1, 1};
-  Check(r.LayerSuite()->GetLayerStretch(layer.handle, &stretch));
-  return static_cast<double>(stretch.den) / static_cast<double>(stretch.num);
+  return Remember(&layer.stretch, [&] {
+    KVGP_Ratio stretch{1, 1};
+    Check(r.LayerSuite()->GetLayerStretch(layer.handle, &stretch));
+    return static_cast<double>(stretch.den) / static_cast<double>(stretch.num);
+  });
 }
 
 bool LayerAudioOn(const SuiteRegistry& r, const Layer& layer) {

@@ -2,8 +2,11 @@
 // The host reads of the exporter, made directly through the suite registry:
 // each throws a non-zero host result as an integer. Times come back in ticks
 // at a frame duration, rounded to its frames as the host's time utilities do.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,40 @@
 #include "qelmediatypes/TickTime.h"
 
 namespace Tandrel::HostReads {
+
+/// While one lives on the thread, the facts of items that an export does not
+/// change (an item's type, flags, dimensions, main footage, footage
+/// signature, interpretation and sound format, a composition's frame
+/// duration) are asked of the host once per item and kept. The export of a
+/// whole project opens one; an inner one leaves the outer in charge.
+class ItemFactsScope {
+public:
+  ItemFactsScope();
+  ~ItemFactsScope();
+  ItemFactsScope(const ItemFactsScope&) = delete;
+  ItemFactsScope& operator=(const ItemFactsScope&) = delete;
+
+  struct Facts {
+    std::optional<int32_t> type, flags;
+    std::optional<std::pair<int32_t, int32_t>> dimensions;
+    std::optional<KVGP_FootageH> mainFootage;
+    std::optional<KVGP_FootageInterp> interpretation;
+    std::optional<KVGP_SoundFormat> sound;
+    std::optional<KVGP_CompH> comp;
+  };
+  /// The facts kept of item, or null when no scope is open.
+  static Facts* Of(KVGP_ItemH item);
+  /// The signature kept of footage, or null when no scope is open.
+  static std::optional<KVGP_FourCC>* SignatureOf(KVGP_FootageH footage);
+  /// The frame duration kept of comp, or null when no scope is open.
+  static std::optional<qelmediatypes::FrameRate>* FrameOf(KVGP_CompH comp);
+
+private:
+  bool mOwner;
+  std::unordered_map<KVGP_ItemH, Facts> mItems;
+  std::unordered_map<KVGP_FootageH, std::optional<KVGP_FourCC>> mSignatures;
+  std::unordered_map<KVGP_CompH, std::optional<qelmediatypes::FrameRate>> mFrames;
+};
 
 /// Project 0 (null when the host has none).
 KVGP_ProjectH Project(const SuiteRegistry& r);
@@ -58,9 +95,19 @@ KVGP_LayerH CompLayer(const SuiteRegistry& r, KVGP_CompH comp, int32_t index);
 KVGP_StreamH NewCompMarkerStream(const SuiteRegistry& r, KVGP_CompH comp);
 
 /// A layer with the frame duration it was reached with (its composition's).
+/// Its source, flags, stretch, parent composition and frame durations are read once
+/// and kept for as long as it lives: one layer's conversion does not change
+/// them.
 struct Layer {
+  Layer() = default;
+  Layer(KVGP_LayerH layer, qelmediatypes::FrameRate frame) : handle(layer), ownFrame(frame) {}
   KVGP_LayerH handle = nullptr;
   qelmediatypes::FrameRate ownFrame;
+  mutable std::optional<KVGP_ItemH> source;
+  mutable std::optional<int32_t> flags;
+  mutable std::optional<KVGP_CompH> parentComp;
+  mutable std::optional<double> stretch;
+  mutable std::array<std::optional<qelmediatypes::FrameRate>, 2> frames;  // video, audio
 };
 int32_t LayerFlags(const SuiteRegistry& r, const Layer& layer);
 KVGP_CompH LayerParentComp(const SuiteRegistry& r, const Layer& layer);

@@ -111,6 +111,8 @@ void ProjectExporter::ExportProjectAs() {
   std::u16string fullPath, fileName;
   if (!ShowExportSaveDialog(defaultPart, fullPath, fileName)) return;
 
+  // The host project stays as it is while it is converted: each item's facts are read once.
+  const HostReads::ItemFactsScope facts;
   ReadFirstCompositionDefaults();
   const KVGP_CompH first = FindFirstComposition();
   mProjectSettings = BuildProjectSettings(first);

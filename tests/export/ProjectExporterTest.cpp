@@ -291,6 +291,36 @@ TEST_F(ProjectExporterTest, CompositionNestedTwiceIsConvertedAndFilledOnce) {
   EXPECT_EQ(items, 1u);
 }
 
+// The facts of a source are asked of the host once however many layers use
+// it, and each layer's own facts once per layer: ten more layers of one
+// footage cost the same calls each, and not many.
+TEST_F(ProjectExporterTest, TheHostIsAskedEachFactOnce) {
+  const auto callsFor = [&](int layers) {
+    std::string list;
+    for (int i = 0; i < layers; ++i)
+      list += std::string(i ? "," : "") + R"({"id": )" + std::to_string(10 + i) +
+              R"(, "source": 1, "flags": 3, "inPoint": [0, 1], "duration": [2, 1], "offset": [)" + std::to_string(i % 8) +
+              ", 1]" + (i % 4 == 0 ? R"(, "markers": [{"time": [1, 2], "value": {"comment": "m"}}])" : "") + "}";
+    SetUp();
+    Load(HostProject(list));
+    const kvhost::Host& host = kvhost::Host::Get();
+    const uint64_t before = host.CallCount();
+    ExportAs();
+    EXPECT_EQ(Items(BE::kMediaType_Video).size(), static_cast<std::size_t>(layers));
+    std::map<std::string, int> calls;
+    for (const auto& [name, count] : host.CallsByProcedure()) calls[name] = count.calls;
+    return std::make_pair(host.CallCount() - before, calls);
+  };
+  const auto [ten, tenCalls] = callsFor(10);
+  const auto [twenty, twentyCalls] = callsFor(20);
+  for (const char* once : {"Footage.GetMainFootageFromItem", "Footage.GetFootageSignature",
+                           "Footage.GetFootageInterpretation", "Utility.StartQuietErrors", "Item.GetItemType"})
+    EXPECT_EQ(twentyCalls.at(once), tenCalls.at(once)) << once;
+  for (const char* perLayer : {"Layer.GetLayerSourceItem", "Layer.GetLayerFlags", "Layer.GetLayerStretch"})
+    EXPECT_EQ(twentyCalls.at(perLayer) - tenCalls.at(perLayer), 10) << perLayer;
+  EXPECT_LE((twenty - ten) / 10, 35u);
+}
+
 TEST_F(ProjectExporterTest, LayersWithoutFootageOrCompositionMakeNoItems) {
   Load(HostProject(R"({"id": 10, "name": "words", "kind": "text", "source": null, "flags": 1, "inPoint": [0, 1],
                        "duration": [2, 1], "offset": [0, 1]})"));
