@@ -4,6 +4,8 @@
 // handle frees it, and a paste runs inside its undo group whatever happens.
 #include <gmock/gmock.h>
 
+#include <array>
+#include <climits>
 #include <regex>
 
 #include "BE/BE.h"
@@ -217,6 +219,35 @@ TEST_F(CopyPasteSuite, APasteRunsInItsUndoGroupAndAFailedOneClosesItAndIsShownOn
   EXPECT_THAT(host().Shell().undoLog, ElementsAre("begin Paste Tandrel Layers", "end"));
   EXPECT_TRUE(Reports().empty());
   EXPECT_EQ(model::Current()->FindItem(3)->comp->layers.size(), 2u);
+}
+
+// Whoever acquires the suite may pass any frame: a rate or size that is no
+// rate or size ends in an answer (a text or a reported code), never a crash,
+// and the export is finished and freed either way.
+TEST_F(CopyPasteSuite, LayersExportsOfOddFramesEndInAnAnswer) {
+  const std::vector<std::array<int32_t, 3>> frames = {{640, 480, 0}, {640, 480, -k25fps}, {0, 0, k25fps},
+                                                      {-5, -5, k25fps}, {640, 480, 1}, {640, 480, INT32_MAX}};
+  for (const auto& [width, height, rate] : frames) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(rate));
+    host().Shell().reports.clear();
+    TandrelExportH exportH = nullptr;
+    const KVGP_Err begun = copyPaste->NewLayersExport(&exportH, width, height, rate);
+    if (begun != 0) {
+      EXPECT_EQ(exportH, nullptr);
+      EXPECT_EQ(Reports().size(), 1u);
+      continue;
+    }
+    const KVGP_Err added = copyPaste->AddLayerToExport(exportH, Layer(23));
+    KVGP_MemHandle memH = nullptr;
+    const KVGP_Err finished = copyPaste->FinishLayersExport(exportH, &memH);
+    EXPECT_EQ(Reports().size(), std::size_t(added != 0) + std::size_t(finished != 0));
+    EXPECT_EQ(memH == nullptr, finished != 0);
+    if (memH) {
+      const auto* memory = static_cast<const KVGP_MemorySuite1*>(host().FindSuiteTable(kKVGPMemorySuite, 1));
+      EXPECT_EQ(memory->FreeMemHandle(memH), 0);
+    }
+  }
+  EXPECT_EQ(kvhost::LiveMemHandleCount(), 0u);
 }
 
 TEST_F(CopyPasteSuite, ALayersPasteWithNoProjectOpenOpensAndClosesItsUndoGroupAndPastesNothing) {
