@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
-
 #include <memory>
+#include <string>
 
 #include "Plugin/Plugin.h"
 #include "Plugin/PluginTexts.h"
