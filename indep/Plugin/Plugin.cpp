@@ -24,8 +24,10 @@ KVGP_Command GetExportCommandID() { return gExportCommand; }
 KVGP_Command GetImportCommandID() { return gImportCommand; }
 
 Plugin::Plugin(KVGP_PluginID pluginID, const KVGP_BasicSuite* basic) : mPluginID(pluginID), mRegistry(basic, pluginID) {
-  // Every step from here on runs inside one guard: a failure is shown and the
-  // steps after it are skipped, but the object still stands.
+  // Every step from here on runs inside one guard: a failure is shown, the
+  // steps after it are skipped and a command left without its hook leaves the
+  // menu. The object still stands; the entry point frees it when no death
+  // hook was registered to do so.
   try {
     Register();
   } catch (HostErrorCode code) {
