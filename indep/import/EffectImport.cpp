@@ -111,7 +111,10 @@ void ProjectImportSession::ImportEffectParam(KVGP_LayerH layer, const KvEffect& 
     const TransferInputs in{KvLayer(layer, SequenceVideoFrameRate(sequence)), sequence, item,
                             GetSuiteRegistry().BasicSuite()};
     const int32_t hostIndex = static_cast<int32_t>(index);
-    const StreamOpener open = [&] { return effect.GetParamStream(hostIndex, true); };
+    // A parameter beyond the effect's own is skipped; any other refusal of its stream ends the walk.
+    const StreamOpener open = [&] {
+      return hostIndex < effect.GetNumParams() ? effect.GetParamStream(hostIndex, false) : KvStream();
+    };
     const uint32_t type = param->GetValueType();
     auto typed = [&](uint32_t expected) { return type == expected; };
     switch (param->GetKind()) {

@@ -225,6 +225,7 @@ TEST_P(ExportRoundTrip, SecondImportGivesBackTheFirst) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExportRoundTrip,
                          testing::Values("examples/two-clips.tdproj", "examples/audio-video.tdproj",
                                          "examples/markers.tdproj", "examples/nested-sequences.tdproj",
+                                         "examples/effects.tdproj",
                                          // Hand-made: speeds 0.5, 1.5 and 2, reversed at 1 and 2, clip
                                          // markers at speed 2, a hidden track and a disabled clip.
                                          "tests/e2e/roundtrip/speeds.tdproj",

@@ -78,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Projects, SameResults,
                                          Case{"audio-video", "examples/audio-video.tdproj"},
                                          Case{"markers", "examples/markers.tdproj"},
                                          Case{"nested-sequences", "examples/nested-sequences.tdproj"},
+                                         Case{"effects", "examples/effects.tdproj"},
                                          Case{"generated-150", "tests/e2e/fixtures/generated-150.tdproj"}),
                          [](const testing::TestParamInfo<Case>& info) {
                            std::string name = info.param.name;

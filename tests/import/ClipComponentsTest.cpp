@@ -286,15 +286,20 @@ TEST_F(ClipComponents, AHostEffectComesBackWithItsParametersKeysAndSwitch) {
 }
 
 TEST_F(ClipComponents, SourceParameterKGoesToHostParameterKPlusOneAndUnknownKindsAreSkipped) {
-  // "NVLR Echo": 1 echo time, 2 number of echoes, 3 starting intensity. Kind 10 has no transfer.
+  // "NVLR Echo": 1 echo time, 2 number of echoes, 3 starting intensity, 4 decay,
+  // 5 echo operator. Kind 10 has no transfer; parameters beyond the effect's are skipped.
   ASSERT_EQ(Import(kClip + "><component match=\"KV.NVLR Echo\"><param type=\"float\" value=\"0.5\"/>"
                            "<param type=\"int32\" kind=\"10\" value=\"9\"/><param type=\"float\" value=\"0.25\"/>"
+                           "<param type=\"float\" value=\"0.5\"/><param type=\"int32\" kind=\"7\" value=\"2\"/>"
+                           "<param type=\"float\" value=\"7\"/><param type=\"float\" value=\"8\"/>"
                            "</component></clip>"),
             0);
   const EffectInstance& e = LayerAt(0).effects.at(0);
   EXPECT_DOUBLE_EQ(e.params[1].value.v[0], 0.5);
   EXPECT_DOUBLE_EQ(e.params[2].value.v[0], 1.0);  // the effect's default
   EXPECT_DOUBLE_EQ(e.params[3].value.v[0], 0.25);
+  EXPECT_DOUBLE_EQ(e.params[5].value.v[0], 3.0);  // a popup choice counts from 1
+  EXPECT_EQ(e.params.size(), 6u);
 }
 
 TEST_F(ClipComponents, OnlyAnInstalledHostEffectNamedFromTheStartIsApplied) {
