@@ -313,6 +313,7 @@ SweepSummary Sweep(const Road& road, uint64_t stride) {
   std::set<std::string> suites(clean.suitesAcquired.begin(), clean.suitesAcquired.end());
   for (const std::string& suite : suites) faults.push_back({Fault::Kind::kWithholdSuite, 0, suite});
 
+  std::set<std::string> knownSeen;
   for (const Fault& fault : faults) {
     const RunRecord run = RunRoad(road, fault);
     const std::vector<std::string> problems = Judge(road, clean, run, fault);
@@ -324,6 +325,7 @@ SweepSummary Sweep(const Road& road, uint64_t stride) {
     const std::string key = fault.kind == Fault::Kind::kWithholdSuite ? "without " + fault.suite : run.failedProcedure;
     if (std::find(road.knownFailures.begin(), road.knownFailures.end(), key) != road.knownFailures.end()) {
       ++summary.knownFailures;
+      knownSeen.insert(key);
       continue;
     }
     SweepSummary::Failures& failures = summary.failures[key];
@@ -332,6 +334,12 @@ SweepSummary Sweep(const Road& road, uint64_t stride) {
       for (const std::string& p : problems) failures.first += "\n    " + p;
     }
   }
+  // A known failure that no run shows any more is mended: the table should
+  // say so (only a full sweep can tell).
+  if (summary.stride == 1)
+    for (const std::string& known : road.knownFailures)
+      if (!knownSeen.count(known))
+        summary.failures[known] = {0, "listed as a known failure, but no run fails there any more: take it out of the table"};
   return summary;
 }
 

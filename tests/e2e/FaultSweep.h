@@ -78,7 +78,9 @@ struct Road {
   /// composition): they must stay, but may differ after the run.
   std::set<int64_t> changedByDesign;
   /// Known failures not mended yet: a run whose failed procedure is named
-  /// here may break the rules; it is counted apart in the summary.
+  /// here (or "without SUITE") may break the rules; it is counted apart in
+  /// the summary. A full sweep in which no run fails there any more fails,
+  /// so that the entry leaves the table once it is mended.
   std::vector<std::string> knownFailures;
 };
 

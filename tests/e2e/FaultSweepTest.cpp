@@ -477,9 +477,13 @@ TEST_P(FaultSweep, EveryFailureEndsWithOneReportAndNothingHeld) {
   const sweep::SweepSummary summary = sweep::Sweep(*road, sweep::StrideFromEnvironment());
   for (const std::string& example : Examples()) fs::remove_all(ExportTarget(example).parent_path());
   std::cout << summary.Line() << std::endl;
-  for (const auto& [what, failures] : summary.failures)
-    ADD_FAILURE() << road->name << ": " << failures.runs << " failing run(s) with " << what << ", the first: "
-                  << failures.first;
+  for (const auto& [what, failures] : summary.failures) {
+    if (failures.runs == 0)
+      ADD_FAILURE() << road->name << ": " << what << ": " << failures.first;
+    else
+      ADD_FAILURE() << road->name << ": " << failures.runs << " failing run(s) with " << what << ", the first: "
+                    << failures.first;
+  }
   EXPECT_GT(summary.cleanCalls, 0u);
 }
 
