@@ -165,14 +165,16 @@ json ReadJson(const fs::path& path) {
   return json::parse(in);
 }
 
-class ExportRoundTrip : public testing::TestWithParam<std::string> {};
-
-TEST_P(ExportRoundTrip, SecondImportGivesBackTheFirst) {
-  const ProgramRun help = RunKvhost("import --help");
-  if (help.exitCode != 0) GTEST_SKIP() << "this kvhost has no import command yet:\n" << help.output;
+fs::path SourceDir() {
   const char* source = std::getenv("TANDREL_SOURCE");
-  const fs::path example = fs::path(source ? source : ".") / GetParam();
+  return source ? source : ".";
+}
+
+// Imports the project, exports what the import built, imports the export and
+// compares the two host projects.
+void RoundTrip(const fs::path& example) {
   const fs::path folder = fs::temp_directory_path() / ("export-roundtrip-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path first = folder / "first.json", exported = folder / "exported.tdproj", second = folder / "second.json";
 
@@ -202,11 +204,11 @@ TEST_P(ExportRoundTrip, SecondImportGivesBackTheFirst) {
     }
   }
   import(input, first);
-  if (HasFatalFailure()) return;
+  if (::testing::Test::HasFatalFailure()) return;
   const ProgramRun run = RunKvhost("export '" + first.string() + "' '" + exported.string() + "'");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   import(exported, second);
-  if (HasFatalFailure()) return;
+  if (::testing::Test::HasFatalFailure()) return;
 
   const json again = ReadJson(second);
   // The second import puts everything into one folder named after the exported project.
@@ -222,18 +224,38 @@ TEST_P(ExportRoundTrip, SecondImportGivesBackTheFirst) {
   fs::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExportRoundTrip,
-                         testing::Values("examples/two-clips.tdproj", "examples/audio-video.tdproj",
-                                         "examples/markers.tdproj", "examples/nested-sequences.tdproj",
-                                         "examples/effects.tdproj",
-                                         // Hand-made: speeds 0.5, 1.5 and 2, reversed at 1 and 2, clip
-                                         // markers at speed 2, a hidden track and a disabled clip.
-                                         "tests/e2e/roundtrip/speeds.tdproj",
-                                         // Hand-made: a layered image, inverted and ignored alpha,
-                                         // sound-only offline media heard and muted, a named placeholder.
-                                         "tests/e2e/roundtrip/footage.tdproj",
-                                         // A sequence in two bins and one that no bin lists.
-                                         "tests/e2e/fixtures/sequences-in-bins.tdproj"),
+bool HasImportCommand() { return RunKvhost("import --help").exitCode == 0; }
+
+// Every example, among them examples/speeds.tdproj: speeds 0.5, 1.5 and 2,
+// reversed at speeds 1 and 2, clip markers at speed 2 forward and reversed, a
+// hidden video track and a disabled clip.
+TEST(ExportRoundTrip, EveryExampleComesBack) {
+  if (!HasImportCommand()) GTEST_SKIP() << "this kvhost has no import command yet";
+  std::vector<fs::path> examples;
+  for (const auto& entry : fs::directory_iterator(SourceDir() / "examples"))
+    if (entry.path().extension() == ".tdproj") examples.push_back(entry.path());
+  std::sort(examples.begin(), examples.end());
+  ASSERT_FALSE(examples.empty());
+  for (const fs::path& example : examples) {
+    SCOPED_TRACE(example.filename().string());
+    RoundTrip(example);
+  }
+}
+
+class ExportRoundTrip : public testing::TestWithParam<std::string> {};
+
+TEST_P(ExportRoundTrip, SecondImportGivesBackTheFirst) {
+  if (!HasImportCommand()) GTEST_SKIP() << "this kvhost has no import command yet";
+  RoundTrip(SourceDir() / GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(HandMade, ExportRoundTrip,
+                         testing::Values(
+                             // A layered image, inverted and ignored alpha, sound-only offline
+                             // media heard and muted, a placeholder named otherwise than its file.
+                             "tests/e2e/roundtrip/footage.tdproj",
+                             // A sequence in two bins and one that no bin lists.
+                             "tests/e2e/fixtures/sequences-in-bins.tdproj"),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param.substr(info.param.rfind('/') + 1);
                            name = name.substr(0, name.find('.'));
