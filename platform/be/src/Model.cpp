@@ -781,7 +781,7 @@ IActionRef SequenceImpl::CreateAddTrackAction(const ITrackRef& track) {
 }
 
 /// The most tracks a group may grow to when items ask for a track by index.
-static constexpr int32_t kMaxTracks = 1024;
+static constexpr int32_t kMaxTracks = static_cast<int32_t>(kMaxTracksPerGroup);
 
 Ref<TrackImpl> SequenceImpl::TrackAt(const qelcore::Guid& mediaType, int32_t index) {
   TrackGroupImpl* g = mediaType == kMediaType_Audio ? audio.Get() : video.Get();

@@ -1118,7 +1118,7 @@ private:
         IfAttr(c, "channels", [&](auto s) { a.channelValue = static_cast<int32_t>(ParseInt(s, 1, kMaxAudioChannels)) - 1; });
         IfAttr(c, "sampleFormat", [&](auto s) { a.sampleFormat = static_cast<int32_t>(ParseInt(s, 0, INT32_MAX)); });
         At(c);
-        if (d.audio.size() >= kMaxAudioStreams) Fail("too many: more than 64 <audio> streams in one media");
+        if (d.audio.size() >= kMaxAudioStreams) Fail("too many: more than " + std::to_string(kMaxAudioStreams) + " <audio> streams in one media");
         d.audio.push_back(a);
       } else if (name == "importerData") {
         At(c);
@@ -1374,7 +1374,7 @@ private:
     for (pugi::xml_node tn : g.children()) {
       if (std::strcmp(tn.name(), "track") != 0) Unexpected(tn);
       At(tn);
-      if (group.tracks.size() >= kMaxTracksPerGroup) Fail("too many: more than 1024 tracks in one group");
+      if (group.tracks.size() >= kMaxTracksPerGroup) Fail("too many: more than " + std::to_string(kMaxTracksPerGroup) + " tracks in one group");
       Ref<TrackImpl> t = group.AppendNewTrack();
       IfAttr(tn, "locked", [&](auto s) { t->locked = ParseBool(s); });
       IfAttr(tn, video ? "hidden" : "muted", [&](auto s) { t->outputOff = ParseBool(s); });
