@@ -2,6 +2,8 @@
 // and texts that break the format, which leave the open project as it was.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "kvhost/Host.h"
 #include "kvhost/ProjectJson.h"
 
@@ -135,6 +137,55 @@ TEST_F(JsonProjectTest, FilesThatCannotBeReadAreReported) {
   std::string error;
   EXPECT_FALSE(LoadProjectFile("/nonexistent/dir/project.json", &error));
   EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST_F(JsonProjectTest, ArbitraryDataTravelsAsHexAndComesBackTheSame) {
+  static const bool installed = [] {
+    InstalledEffect e;
+    e.matchName = "Test Data Holder";
+    EffectParamInfo input, data;
+    input.paramType = kParamLayer;
+    input.stream.type = StreamType::kLayerID;
+    input.stream.canVary = false;
+    data.paramType = kParamArbitrary;
+    data.stream.kind = 1;
+    data.stream.name = "Data";
+    data.stream.type = StreamType::kArbitrary;
+    e.params = {input, data};
+    AddInstalledEffect(e);
+    return true;
+  }();
+  ASSERT_TRUE(installed);
+  const std::string text = R"({"items": [{"id": 1, "type": "composition", "name": "C", "parent": null,
+    "width": 10, "height": 10, "duration": [1, 1], "frameRate": 25,
+    "layers": [{"id": 1, "name": "L", "source": null,
+      "effects": [{"matchName": "Test Data Holder", "params": [{"index": 1, "value": "00ff7A"}]}]}]}]})";
+  std::string error;
+  ASSERT_TRUE(LoadProjectJson(text, &error)) << error;
+  const Value& v = Current()->FindLayer(1)->effects.at(0).params.at(1).value;
+  EXPECT_EQ(v.Bytes(), (std::vector<uint8_t>{0x00, 0xff, 0x7a}));
+  const std::string saved = SaveProjectJson(*Current(), 0);
+  EXPECT_NE(saved.find("\"00ff7a\""), std::string::npos);
+  ASSERT_TRUE(LoadProjectJson(saved, &error)) << error;
+  EXPECT_EQ(Current()->FindLayer(1)->effects.at(0).params.at(1).value.Bytes(), (std::vector<uint8_t>{0x00, 0xff, 0x7a}));
+  const std::pair<const char*, const char*> bad[] = {{"\"0\"", "hex"}, {"\"zz\"", "hex"}, {"12", "text"}};
+  for (const auto& [value, why] : bad) {
+    std::string t = text;
+    t.replace(t.find("\"00ff7A\""), 8, value);
+    EXPECT_FALSE(LoadProjectJson(t, &error)) << value;
+    EXPECT_NE(error.find(why), std::string::npos) << error;
+  }
+}
+
+TEST_F(JsonProjectTest, TheOutlineShowsKeyedStreamsAndEffectsWithTheirParameters) {
+  std::string error;
+  ASSERT_TRUE(LoadProjectJson(kSmall, &error)) << error;
+  std::ostringstream out;
+  PrintOutline(*Current(), out);
+  const std::string outline = out.str();
+  EXPECT_NE(outline.find("Opacity 2 keyframes: 0.000 s 0, 1.000 s 100 bezier\n"), std::string::npos) << outline;
+  EXPECT_NE(outline.find("effect \"NVLR Aud Stereo Mixer\"\n"), std::string::npos) << outline;
+  EXPECT_NE(outline.find("  Left Level 80\n"), std::string::npos) << outline;
 }
 
 }  // namespace

@@ -146,6 +146,36 @@ TEST_F(ModelTest, KeyframesStayInTimeOrder) {
   EXPECT_EQ(keys.SetKeyframeTemporalEase(s, 0, 1, &good, &good), KVGP_Err_BAD_PARAMETER);  // one dimension
 }
 
+TEST_F(ModelTest, TheFirstTimeRemapKeyStartsTheRemappingWithTheLayersOwnTimes) {
+  // A 10 s composition layer: remapping starts with keys at its in point and
+  // end that show its own times, and the key asked for goes between them.
+  const KVGP_CompH c = Comp(u"C");
+  KVGP_LayerH l = nullptr;
+  ASSERT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), c, &l), KVGP_Err_NONE);
+  KVGP_StreamH s = nullptr;
+  ASSERT_EQ(streams.GetNewLayerStream(1, l, KVGP_LayerStream_TIME_REMAP, &s), KVGP_Err_NONE);
+  const KVGP_Time at{3, 1};
+  int32_t index = -1;
+  ASSERT_EQ(keys.InsertKeyframe(s, KVGP_TimeMode_LAYER, &at, &index), KVGP_Err_NONE);
+  EXPECT_EQ(index, 1);
+  const Stream& remap = LayerOf(l)->streams.at(KVGP_LayerStream_TIME_REMAP);
+  ASSERT_EQ(remap.keyframes.size(), 3u);
+  EXPECT_DOUBLE_EQ(remap.keyframes[0].value.v[0], 0.0);
+  EXPECT_EQ(CompareTimes(remap.keyframes[2].time, KVGP_Time{10, 1}), 0);
+  EXPECT_DOUBLE_EQ(remap.keyframes[2].value.v[0], 10.0);
+  // Later keys are plain keys.
+  const KVGP_Time later{5, 1};
+  ASSERT_EQ(keys.InsertKeyframe(s, KVGP_TimeMode_LAYER, &later, &index), KVGP_Err_NONE);
+  EXPECT_EQ(remap.keyframes.size(), 4u);
+  // Another stream starts with no key of its own.
+  KVGP_StreamH rotation = nullptr;
+  ASSERT_EQ(streams.GetNewLayerStream(1, l, KVGP_LayerStream_ROTATION, &rotation), KVGP_Err_NONE);
+  ASSERT_EQ(keys.InsertKeyframe(rotation, KVGP_TimeMode_LAYER, &at, &index), KVGP_Err_NONE);
+  EXPECT_EQ(LayerOf(l)->streams.at(KVGP_LayerStream_ROTATION).keyframes.size(), 1u);
+  streams.DisposeStream(s);
+  streams.DisposeStream(rotation);
+}
+
 TEST_F(ModelTest, LayerTimesFollowOffsetAndStretch) {
   const KVGP_CompH c = Comp(u"C");
   KVGP_LayerH l = nullptr;

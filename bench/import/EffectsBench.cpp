@@ -1,0 +1,114 @@
+// The import of what clips carry: one clip whose opacity has a key on every
+// frame, and many clips with ten host effects each. The cost per key and per
+// effect should stay flat as they grow ("us/key", "us/effect").
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "host/SuiteRegistry.h"
+#include "import/ProjectImportSession.h"
+#include "kvhost/Host.h"
+#include "kvhost/Model.h"
+#include "qelcore/utility/TextConversion.h"
+
+namespace {
+
+constexpr int64_t kFrame = 10160640000;  // 25 frames per second
+constexpr int64_t kSecond = 25 * kFrame;
+
+// A project of one sequence with one video track holding the clips given.
+std::string Project(const std::string& clips, int64_t mediaTicks) {
+  std::ostringstream x;
+  x << "<tdproj version=\"1\" name=\"Bench\"><media id=\"m\" path=\"/nowhere/m.mov\">"
+    << "<video frame=\"0 0 1920 1080\" frameRate=\"" << kFrame << "\" duration=\"" << mediaTicks << "\" par=\"1:1\"/>"
+    << "</media><masterclip id=\"c\" media=\"m\"/><masterclip id=\"s\" sequence=\"seq\"/><sequence id=\"seq\" name=\"S\">"
+    << "<video frameRate=\"" << kFrame << "\" frame=\"0 0 1920 1080\" par=\"1:1\"><track>" << clips
+    << "</track></video></sequence><root><item masterclip=\"c\"/><item masterclip=\"s\"/></root></tdproj>";
+  return x.str();
+}
+
+// One clip whose opacity and Tint amount have `keys` keys, one a frame.
+std::string KeyedClip(int keys) {
+  std::ostringstream x;
+  const int64_t end = int64_t(keys) * kFrame;
+  x << "<clip masterclip=\"c\" start=\"0\" end=\"" << end << "\" in=\"0\" out=\"" << end << "\">"
+    << "<component match=\"KV.NVLR Opacity\"><param type=\"float\" value=\"100\" timeVarying=\"true\">";
+  for (int i = 0; i < keys; ++i)
+    x << "<key time=\"" << int64_t(i) * kFrame << "\" value=\"" << (i % 101) << "\"" << (i % 3 ? "" : " interp=\"bezier\"")
+      << "/>";
+  x << "</param></component></clip>";
+  return x.str();
+}
+
+// `clips` one-second clips, each with ten Tint effects of three parameters.
+std::string EffectClips(int clips) {
+  std::ostringstream x;
+  for (int c = 0; c < clips; ++c) {
+    x << "<clip masterclip=\"c\" start=\"" << int64_t(c) * kSecond << "\" end=\"" << int64_t(c + 1) * kSecond
+      << "\" in=\"0\" out=\"" << kSecond << "\">";
+    for (int e = 0; e < 10; ++e)
+      x << "<component match=\"KV.NVLR Tint\"><param type=\"color\" value=\"#102040\"/>"
+        << "<param type=\"color\" value=\"#FFFFFF\"/><param type=\"float\" value=\"" << (e * 10) << "\"/></component>";
+    x << "</clip>";
+  }
+  return x.str();
+}
+
+// A file per project for the whole run.
+const std::string& File(const std::string& name, const std::string& text) {
+  static std::map<std::string, std::string> files;
+  auto it = files.find(name);
+  if (it != files.end()) return it->second;
+  const std::string path = "/tmp/effects_bench_" + std::to_string(::getpid()) + "_" + name + ".tdproj";
+  std::ofstream(path) << text;
+  return files.emplace(name, path).first->second;
+}
+
+// Seconds of one import of the file into a fresh host project.
+double ImportSeconds(benchmark::State& state, const std::string& file) {
+  state.PauseTiming();
+  kvhost::Host& host = kvhost::Host::Get();
+  host.Reset();
+  host.Shell().suppressUI = true;
+  kvhost::model::OpenProject("Bench");
+  const auto registry = std::make_unique<SuiteRegistry>(host.GetBasicSuite(), 1);
+  KVGP_ItemH root = nullptr;
+  registry->ProjSuite()->GetProjectRootFolder(kvhost::model::ProjectByIndex(0), &root);
+  const std::u16string path = qelcore::utility::UTF8ToUTF16(file);
+  state.ResumeTiming();
+  const auto t0 = std::chrono::steady_clock::now();
+  {
+    Tandrel::ProjectImportSession session(1, registry.get(), root, nullptr);
+    session.LoadProject(path);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_ImportKeyframes(benchmark::State& state) {
+  const int keys = static_cast<int>(state.range(0));
+  const std::string& file =
+      File("keys" + std::to_string(keys), Project(KeyedClip(keys), int64_t(keys + 1) * kFrame));
+  double seconds = 0.0;
+  for (auto _ : state) seconds += ImportSeconds(state, file);
+  state.SetItemsProcessed(state.iterations() * keys);
+  state.counters["us/key"] = seconds / double(state.iterations()) / keys * 1e6;
+}
+BENCHMARK(BM_ImportKeyframes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ImportEffects(benchmark::State& state) {
+  const int clips = static_cast<int>(state.range(0));
+  const std::string& file = File("effects" + std::to_string(clips), Project(EffectClips(clips), 2 * kSecond));
+  double seconds = 0.0;
+  for (auto _ : state) seconds += ImportSeconds(state, file);
+  state.SetItemsProcessed(state.iterations() * clips * 10);
+  state.counters["us/effect"] = seconds / double(state.iterations()) / (clips * 10) * 1e6;
+}
+BENCHMARK(BM_ImportEffects)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
