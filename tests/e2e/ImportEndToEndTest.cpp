@@ -86,6 +86,16 @@ TEST(ImportEndToEnd, EveryExampleBuildsItsExpectedHostProject) {
   }
 }
 
+TEST(ImportEndToEnd, ShowOutlinesTheKeyframesAndEffectsAnImportMade) {
+  TempFile saved("effects-show.json");
+  const ProgramRun run = Import("'" + SourceDir() + "/examples/effects.tdproj' --no-ui --save '" + saved.Path() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const ProgramRun show = RunKvhost("show '" + saved.Path() + "'");
+  ASSERT_EQ(show.exitCode, 0) << show.output;
+  EXPECT_EQ(show.output, ReadFile(ImportTests() + "/expected/effects.outline"));
+  EXPECT_THAT(show.output, HasSubstr("Position 2 keyframes: 0.000 s (480, 810, 0) bezier, 2.000 s (960, 540, 0) bezier"));
+}
+
 TEST(ImportEndToEnd, TheSequenceDialogsChoicesShapeTheImport) {
   struct Case {
     const char* arguments;

@@ -256,6 +256,20 @@ TEST_F(ClipComponents, TwoKeysInOneFrameMakeOneKeyWithoutShiftingTheOthers) {
   EXPECT_DOUBLE_EQ(l.streams.at(KVGP_LayerStream_OPACITY).keyframes[2].easeIn[0].influence, 0.5);
 }
 
+TEST_F(ClipComponents, KeysOntoAStreamThatHasKeysAlreadyKeepTheirOwnValues) {
+  // Two opacity components of one clip: the later one (converted first) keys
+  // 1 s and 3 s, the earlier one 2 s and 3 s, its key at 3 s replacing the other's.
+  auto opacity = [](const char* keys) {
+    return std::string("<component match=\"KV.NVLR Opacity\"><param type=\"float\" value=\"100\" "
+                       "timeVarying=\"true\">") + keys + "</param></component>";
+  };
+  ASSERT_EQ(Import("<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"0s\" out=\"4s\">" +
+                   opacity("<key time=\"2s\" value=\"20\"/><key time=\"3s\" value=\"30\"/>") +
+                   opacity("<key time=\"1s\" value=\"10\"/><key time=\"3s\" value=\"99\"/>") + "</clip>"),
+            0);
+  ExpectKeys(Keys(LayerAt(0), KVGP_LayerStream_OPACITY), {{1.0, 10.0, 1, 1}, {2.0, 20.0, 1, 1}, {3.0, 30.0, 1, 1}});
+}
+
 TEST_F(ClipComponents, ATimeVaryingParameterWithoutKeysIsWrittenAsAConstant) {
   ASSERT_EQ(Import(kClip + "><component match=\"KV.NVLR Opacity\"><param type=\"float\" value=\"40\" "
                            "timeVarying=\"true\"/></component></clip>"),
@@ -303,12 +317,13 @@ TEST_F(ClipComponents, SourceParameterKGoesToHostParameterKPlusOneAndUnknownKind
 }
 
 TEST_F(ClipComponents, OnlyAnInstalledHostEffectNamedFromTheStartIsApplied) {
-  const char* names[] = {"xKV.NVLR Tint", "KV.NVLR Nothing Like It", "KV.nvlr tint", "NVLR Tint"};
-  for (const char* name : names) {
-    SCOPED_TRACE(name);
+  // Also a host effect's name on an audio component: only video components carry host effects.
+  const char* components[] = {"match=\"xKV.NVLR Tint\"", "match=\"KV.NVLR Nothing Like It\"",
+                              "match=\"KV.nvlr tint\"", "match=\"NVLR Tint\"", "match=\"KV.NVLR Tint\" media=\"audio\""};
+  for (const char* component : components) {
+    SCOPED_TRACE(component);
     SetUp();
-    ASSERT_EQ(Import(kClip + "><component match=\"" + name + "\"><param type=\"float\" value=\"1\"/></component></clip>"),
-              0);
+    ASSERT_EQ(Import(kClip + "><component " + component + "><param type=\"float\" value=\"1\"/></component></clip>"), 0);
     EXPECT_TRUE(LayerAt(0).effects.empty());
   }
 }
@@ -415,12 +430,13 @@ TEST_F(ClipComponents, ADisabledOpacityComponentKeepsFullOpacityAndTheBlendModeA
 TEST_F(ClipComponents, SourceOpacityKeysMeetTheDissolvesKeys) {
   // A clip from 2 s at in point 2 s (source time = sequence time) with a head
   // dissolve over 2..3 s and keys at 2 s (on the bound: the dissolve's key
+  // stands), 2.01 s (inside, but in the bound's frame: the dissolve's key
   // stands), 2.4 s (inside: between the dissolve's keys), 4 s and 5 s (after:
   // their own values).
   ASSERT_EQ(Import("<transition match=\"NVLR Cross Dissolve\" name=\"D\" start=\"2s\" end=\"3s\"/>"
                    "<clip masterclip=\"c\" start=\"2s\" end=\"6s\" in=\"2s\" out=\"6s\">"
                    "<component match=\"KV.NVLR Opacity\"><param type=\"float\" value=\"100\" timeVarying=\"true\">"
-                   "<key time=\"2s\" value=\"40\"/><key time=\"2.4s\" value=\"40\"/><key time=\"4s\" value=\"40\"/>"
+                   "<key time=\"2s\" value=\"40\"/><key time=\"2.01s\" value=\"40\"/><key time=\"2.4s\" value=\"40\"/><key time=\"4s\" value=\"40\"/>"
                    "<key time=\"5s\" value=\"90\"/></param></component></clip>"),
             0);
   ExpectKeys(Keys(LayerAt(0), KVGP_LayerStream_OPACITY),

@@ -49,6 +49,14 @@ protected:
     EXPECT_EQ(compSuite.GetItemFromComp(comp, &i), KVGP_Err_NONE);
     return i;
   }
+  // A stream of a new layer (of composition "Inner") in composition "C".
+  KVGP_StreamH NewLayerStream(int32_t kind, KVGP_LayerH& l) {
+    const KVGP_CompH c = Comp(u"C");
+    EXPECT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), c, &l), KVGP_Err_NONE);
+    KVGP_StreamH s = nullptr;
+    EXPECT_EQ(streams.GetNewLayerStream(1, l, kind, &s), KVGP_Err_NONE);
+    return s;
+  }
   std::vector<std::u16string> WalkNames() {
     std::vector<std::u16string> names;
     KVGP_ItemH at = nullptr;
@@ -117,11 +125,9 @@ TEST_F(ModelTest, HandlesOfDeletedOrForeignObjectsAreRefused) {
 }
 
 TEST_F(ModelTest, KeyframesStayInTimeOrder) {
-  const KVGP_CompH c = Comp(u"C");
   KVGP_LayerH l = nullptr;
-  ASSERT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), c, &l), KVGP_Err_NONE);
-  KVGP_StreamH s = nullptr;
-  ASSERT_EQ(streams.GetNewLayerStream(1, l, KVGP_LayerStream_ROTATION, &s), KVGP_Err_NONE);
+  const KVGP_StreamH s = NewLayerStream(KVGP_LayerStream_ROTATION, l);
+  ASSERT_NE(s, nullptr);
   int32_t index = -1;
   for (int32_t t : {4, 1, 3, 2}) {
     const KVGP_Time at{t, 2};
@@ -149,11 +155,9 @@ TEST_F(ModelTest, KeyframesStayInTimeOrder) {
 TEST_F(ModelTest, TheFirstTimeRemapKeyStartsTheRemappingWithTheLayersOwnTimes) {
   // A 10 s composition layer: remapping starts with keys at its in point and
   // end that show its own times, and the key asked for goes between them.
-  const KVGP_CompH c = Comp(u"C");
   KVGP_LayerH l = nullptr;
-  ASSERT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), c, &l), KVGP_Err_NONE);
-  KVGP_StreamH s = nullptr;
-  ASSERT_EQ(streams.GetNewLayerStream(1, l, KVGP_LayerStream_TIME_REMAP, &s), KVGP_Err_NONE);
+  const KVGP_StreamH s = NewLayerStream(KVGP_LayerStream_TIME_REMAP, l);
+  ASSERT_NE(s, nullptr);
   const KVGP_Time at{3, 1};
   int32_t index = -1;
   ASSERT_EQ(keys.InsertKeyframe(s, KVGP_TimeMode_LAYER, &at, &index), KVGP_Err_NONE);
