@@ -55,6 +55,9 @@ Fraction FrameOf(const json& comp) {
 // Designed differences, applied to both sides alike:
 // - A sound switch on footage without sound has nothing to carry (but for
 //   the import's stand-in of offline sound).
+// - A solid has no file: it goes out as offline media whose path is the
+//   solid's code and comes back as a placeholder of its name and size, with
+//   a placeholder's frame rate. The rate of either is not compared.
 // - The export stacks layers on tracks from the bottom up, and the import
 //   stacks them again by track; layers whose spans do not overlap may thus
 //   come back in another order. Layers are compared as a set, and the order
@@ -101,10 +104,13 @@ Outline OutlineOf(const json& project, int skip) {
     if (item.contains("footage")) {
       const json& f = item.at("footage");
       const json interp = f.value("interpretation", json::object());
-      line += " video=" + std::to_string(f.value("hasVideo", false)) + " audio=" + std::to_string(f.value("hasAudio", false)) +
+      const bool solid = f.value("kind", std::string()) == "solid" || f.value("path", std::string()) == "1129270354";
+      line += " kind=" + (solid ? std::string("placeholder") : f.value("kind", std::string())) + " video=" + std::to_string(f.value("hasVideo", false)) + " audio=" + std::to_string(f.value("hasAudio", false)) +
               " alpha=" + std::to_string(interp.value("alphaMode", 1)) +
               " par=" + interp.value("pixelAspectRatio", json::array({1, 1})).dump() +
-              " fields=" + std::to_string(interp.value("fieldOrder", 0));
+              " fields=" + std::to_string(interp.value("fieldOrder", 0)) +
+              // The rate the footage plays at: its conform rate, else the rate its file carries.
+              " fps=" + (solid ? std::string("none") : Fraction{static_cast<int64_t>(interp.value(interp.value("hasConformRate", false) ? "conformFps" : "nativeFps", 0.0) * 1000.0 + 0.5), 1000}.Text());
       const json key = f.value("layerKey", json::object());
       line += " layer=" + std::to_string(key.value("id", -1)) + "/" + std::to_string(key.value("index", -1)) + "/" +
               std::to_string(key.value("drawStyle", 0));
