@@ -85,6 +85,23 @@ void BM_SaveProject(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(state.range(0) * kItemsPerSequence);
 }
 
+/// What a save writes, made in memory: the save without the disk, whose
+/// durable write (the file flushed to the device before it replaces the old
+/// one) dominates BM_SaveProject.
+void BM_SerializeProject(benchmark::State& state) {
+  BE::IProjectRef project = Generate(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string xml;
+    if (project->SerializeAsProjectXml(xml) != BE::kSuccess) state.SkipWithError("serialize failed");
+    bytes = xml.size();
+    benchmark::DoNotOptimize(xml.data());
+  }
+  state.SetComplexityN(state.range(0) * kItemsPerSequence);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  state.counters["items"] = static_cast<double>(state.range(0) * kItemsPerSequence);
+}
+
 void BM_LoadProject(benchmark::State& state) {
   const std::u16string path = BenchPath();
   if (Generate(static_cast<int>(state.range(0)))->SaveToPath(path) != BE::kSuccess) state.SkipWithError("save failed");
@@ -165,6 +182,7 @@ void BM_LoadOverPugixmlOfFile(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SaveProject)->RangeMultiplier(4)->Range(1, 100)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_SerializeProject)->RangeMultiplier(4)->Range(1, 100)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadProject)->RangeMultiplier(4)->Range(1, 100)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_PugixmlParseAndWalk)->RangeMultiplier(4)->Range(1, 100)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadOverPugixml)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -18,9 +18,12 @@ machine's load falls alike on both sides of a ratio:
 - `kvhost import FILE --no-ui --save OUT.json`: time and peak memory;
 - `kvhost show OUT.json` (what the host writes, it reads);
 - `kvhost export OUT.json X.tdproj`: time and peak memory per layer;
-- the host calls of one export, per layer (perf_probe export).
+- the host calls of one export, per layer (perf_probe export);
+- the bare load against a pugixml parse and walk of the same file, from the
+  project library's benchmark (be_bench BM_LoadOverPugixmlOfFile).
 """
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -74,6 +77,7 @@ def measure(bin_dir, items, repeats, work):
         keep('export', t)
         keep('export_mib', mem)
     probe_export = fields(run([probe, 'export', saved])[2])
+    pugixml = pugixml_ratio(bin_dir, tdproj)
     file_mib = os.path.getsize(tdproj) / 2**20
     return {
         'items': items,
@@ -87,22 +91,26 @@ def measure(bin_dir, items, repeats, work):
         'export_us_per_layer': best['export'] / layers * 1e6,
         'export_mib': best['export_mib'],
         'calls_per_layer': probe_export['calls'] / probe_export['layers'],
+        'load_vs_pugixml': pugixml,
         'seconds': best,
     }
 
 
-def pugixml_line(bin_dir):
-    """The bare load against a pugixml parse and walk, from the project
-    library's own benchmark when the build has one."""
+def pugixml_ratio(bin_dir, tdproj):
+    """The bare load over a pugixml parse and walk of the same file, from the
+    project library's benchmark (be_bench BM_LoadOverPugixmlOfFile), or None
+    when the build has no such benchmark."""
     bench = os.path.join(bin_dir, 'be_bench')
-    if os.path.exists(bench):
-        names = subprocess.run([bench, '--benchmark_list_tests'], capture_output=True, text=True).stdout.split()
-        pugi = [n for n in names if 'ugi' in n]
-        if pugi:
-            out = subprocess.run([bench, '--benchmark_filter=' + '|'.join(pugi)], capture_output=True, text=True).stdout
-            return 'the bare load vs a pugixml parse and walk (be_bench):\n' + out
-    return ('the bare load vs a pugixml parse and walk: not measured here; the project library\'s benchmark '
-            'of it (be_bench) is not in this build\n')
+    if not os.path.exists(bench):
+        return None
+    names = subprocess.run([bench, '--benchmark_list_tests'], capture_output=True, text=True).stdout.split()
+    if 'BM_LoadOverPugixmlOfFile' not in names:
+        return None
+    out = subprocess.run([bench, '--benchmark_filter=BM_LoadOverPugixmlOfFile$', '--benchmark_format=json',
+                          '--benchmark_min_time=0.5'],
+                         capture_output=True, text=True, env=dict(os.environ, BE_BENCH_PROJECT=tdproj)).stdout
+    runs = [b for b in json.loads(out)['benchmarks'] if 'ratio' in b]
+    return runs[0]['ratio'] if runs else None
 
 
 def main():
@@ -120,6 +128,7 @@ def main():
     goals = [
         ('kvhost import --save vs the bare load (both as processes)', 'import_save_vs_load', '{:.2f}x', 'at most 2.5x'),
         ('the import alone vs the bare load (in process)', 'import_vs_load', '{:.2f}x', 'at most 1.5x'),
+        ('the bare load vs a pugixml parse and walk (be_bench)', 'load_vs_pugixml', '{:.2f}x', 'at most 1.5x'),
         ('peak memory of kvhost import --save vs the file', 'memory_vs_file', '{:.1f}x', 'at most 10x'),
         ('kvhost export: time per layer', 'export_us_per_layer', '{:.1f} us', 'at most 25 us'),
         ('kvhost export: peak memory', 'export_mib', '{:.0f} MiB', 'at most 150 MiB (50k layers)'),
@@ -129,7 +138,8 @@ def main():
     print(header)
     print('|---' * (len(rows) + 2) + '|')
     for name, key, fmt, goal in goals:
-        print(f'| {name} | ' + ' | '.join(fmt.format(r[key]) for r in rows) + f' | {goal} |')
+        print(f'| {name} | ' + ' | '.join('not measured' if r[key] is None else fmt.format(r[key]) for r in rows)
+              + f' | {goal} |')
     print()
     for r in rows:
         s = r['seconds']
@@ -137,8 +147,8 @@ def main():
               f"bare load {s['load'] * 1e3:.1f} ms ({s['load_process'] * 1e3:.0f} ms as a process), "
               f"import {s['import'] * 1e3:.1f} ms, kvhost import --save {s['import_save'] * 1e3:.0f} ms "
               f"({r['import_save_mib']:.0f} MiB), kvhost export {s['export'] * 1e3:.0f} ms ({r['export_mib']:.0f} MiB)")
-    print()
-    print(pugixml_line(bin_dir), end='')
+    if any(r['load_vs_pugixml'] is None for r in rows):
+        print('\nthe bare load vs pugixml is not measured: this build has no be_bench with BM_LoadOverPugixmlOfFile')
 
 
 if __name__ == '__main__':

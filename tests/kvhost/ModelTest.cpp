@@ -8,6 +8,7 @@
 
 #include "kvhost/Host.h"
 #include "kvhost/Model.h"
+#include "kvhost/ProjectJson.h"
 #include "kvhost/ProjectModel.h"
 
 namespace {
@@ -262,6 +263,27 @@ TEST_F(ModelTest, ACompositionNestedManyTimesOverIsCheckedOnce) {
   EXPECT_EQ(layers.AddLayer(ItemOfComp(chain[30]), chain[10], &l), KVGP_Err_BAD_PARAMETER);
   EXPECT_EQ(layers.AddLayer(ItemOfComp(chain[10]), chain[30], &l), KVGP_Err_NONE);
   EXPECT_EQ(layers.AddLayer(ItemOfComp(chain.back()), Comp(u"Top"), &l), KVGP_Err_NONE);
+  // Once the layers that nest C0 in C1 are gone, C1 may go inside C0.
+  for (int k = 0; k < 3; ++k) {
+    KVGP_LayerH nested = nullptr;
+    ASSERT_EQ(layers.GetCompLayerByIndex(chain[1], 0, &nested), KVGP_Err_NONE);
+    ASSERT_EQ(layers.DeleteLayer(nested), KVGP_Err_NONE);
+  }
+  EXPECT_EQ(layers.AddLayer(ItemOfComp(chain[1]), chain[0], &l), KVGP_Err_NONE);
+  EXPECT_EQ(layers.AddLayer(ItemOfComp(chain[0]), chain[1], &l), KVGP_Err_BAD_PARAMETER);
+}
+
+// Compositions nested in a project read from JSON are known to the check too.
+TEST_F(ModelTest, ACompositionReadFromJsonCannotHoldWhatHoldsIt) {
+  const std::string comp = R"(, "type": "composition", "name": "c", "parent": null, "width": 10, "height": 10,)"
+                           R"( "duration": [1, 1], "frameRate": 30, "layers": [)";
+  std::string error;
+  ASSERT_TRUE(LoadProjectJson(R"({"items": [{"id": 1)" + comp + R"(]}, {"id": 2)" + comp + R"({"id": 1, "source": 1}]}]})",
+                              &error))
+      << error;
+  KVGP_LayerH l = nullptr;
+  EXPECT_EQ(layers.AddLayer(ItemHandle(2), CompHandle(1), &l), KVGP_Err_BAD_PARAMETER);
+  EXPECT_EQ(layers.AddLayer(ItemHandle(1), CompHandle(2), &l), KVGP_Err_NONE);
 }
 
 TEST_F(ModelTest, QuietErrorsHoldReportsBackUntilTheOutermostEnd) {

@@ -278,6 +278,9 @@ struct Comp {
   KVGP_Time workAreaDuration{0, 1};
   std::vector<int32_t> layers;  // bottom first: index i of the suites is layers[size - 1 - i]
   Stream markers;
+  // The compositions its layers use as sources, with how many layers use
+  // each (kept by Project::SetLayerSource and DeleteLayer).
+  std::unordered_map<int32_t, int32_t> nestedUses;
 };
 
 struct Item {
@@ -359,6 +362,9 @@ public:
   /// A new layer at the top of the composition; id 0 or a used id takes the next free one.
   Layer& NewLayer(int32_t compID, int32_t id = -1);
   void DeleteLayer(int32_t id);
+  /// Sets the layer's source item (0 for none), keeping its composition's
+  /// count of the compositions nested in it.
+  void SetLayerSource(Layer& layer, int32_t sourceID);
   /// Index of the layer in its composition (0 the top).
   int32_t LayerIndex(const Layer& layer) const;
   /// Puts the composition's layer list in the order given (top first) and renumbers.

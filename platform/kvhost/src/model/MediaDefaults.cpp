@@ -71,7 +71,7 @@ void FillSolidFootage(Footage& f, int32_t width, int32_t height, const KVGP_Colo
 Layer& CreateLayer(Project& project, int32_t compID, LayerKind kind, int32_t sourceID) {
   Layer& layer = project.NewLayer(compID);
   layer.kind = kind;
-  layer.sourceID = sourceID;
+  project.SetLayerSource(layer, sourceID);
   const Comp& comp = *project.FindItem(compID)->comp;
   const Item* source = project.FindItem(sourceID);
   layer.duration = comp.duration;

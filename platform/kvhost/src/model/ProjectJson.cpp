@@ -816,9 +816,10 @@ void ReadLayer(Project& p, const PendingLayer& pending, LayerState& state) {
   r.If(j, "kind", [&](const Reader& a, const json& v) { l.kind = ReadLayerKind(a, v); });
   r.If(j, "source", [&](const Reader& a, const json& v) {
     if (v.is_null()) return;
-    l.sourceID = static_cast<int32_t>(a.Int(v, 1, kMaxItemID));
-    const Item* s = p.FindItem(l.sourceID);
+    const int32_t sourceID = static_cast<int32_t>(a.Int(v, 1, kMaxItemID));
+    const Item* s = p.FindItem(sourceID);
     if (!s || s->type == KVGP_ItemType_FOLDER) a.Fail("the source is not a footage item or composition");
+    p.SetLayerSource(l, sourceID);
   });
   r.If(j, "name", [&](const Reader& a, const json& v) { l.name = a.Text16(v); });
   r.If(j, "flags", [&](const Reader& a, const json& v) { l.flags = a.I32(v); });

@@ -543,9 +543,21 @@ Layer& Project::NewLayer(int32_t compID, int32_t id) {
   return ref;
 }
 
+void Project::SetLayerSource(Layer& layer, int32_t sourceID) {
+  Item* compItem = FindItem(layer.compID);
+  if (compItem && compItem->comp) {
+    auto& uses = compItem->comp->nestedUses;
+    if (const auto old = uses.find(layer.sourceID); old != uses.end() && --old->second == 0) uses.erase(old);
+    const Item* source = FindItem(sourceID);
+    if (source && source->comp) ++uses[sourceID];
+  }
+  layer.sourceID = sourceID;
+}
+
 void Project::DeleteLayer(int32_t id) {
   Layer* layer = FindLayer(id);
   if (!layer) return;
+  SetLayerSource(*layer, 0);
   Item* compItem = FindItem(layer->compID);
   if (compItem && compItem->comp) {
     auto& list = compItem->comp->layers;

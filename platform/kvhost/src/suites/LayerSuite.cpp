@@ -225,19 +225,16 @@ KVGP_Err SetLayerTransferMode(KVGP_LayerH layer, const KVGP_TransferMode* modeP)
 
 // Whether comp (an item id) is item or uses item anywhere below it.
 // Whether the composition holds the item, directly or through the
-// compositions in it. Each composition is walked once: one nested many times
-// over is not walked again for each of its layers.
+// compositions in it. Each composition is walked once, through the
+// compositions its layers use rather than the layers themselves.
 bool Contains(const Project& p, int32_t compID, int32_t itemID, std::unordered_set<int32_t>& walked, int depth = 0) {
   if (compID == itemID) return true;
   if (depth > 1000) return true;  // treat absurd nesting as a cycle
   if (!walked.insert(compID).second) return false;
   const Item* c = p.FindItem(compID);
   if (!c || !c->comp) return false;
-  for (int32_t lid : c->comp->layers) {
-    const Layer* l = p.FindLayer(lid);
-    const Item* s = p.FindItem(l->sourceID);
-    if (l->sourceID > 0 && s && s->comp && Contains(p, l->sourceID, itemID, walked, depth + 1)) return true;
-  }
+  for (const auto& [nested, uses] : c->comp->nestedUses)
+    if (Contains(p, nested, itemID, walked, depth + 1)) return true;
   return false;
 }
 
