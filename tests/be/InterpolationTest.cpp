@@ -75,6 +75,12 @@ TEST(KeyframeInterpolation, ScalarsByInterpolation) {
   const std::vector<TVM::AnyKeyframe> bump{Bezier(0, 1.0, kFlat, {30, 1.0 / 3.0}), Bezier(2, 1.0, kFlat, kFlat)};
   EXPECT_GT(AsDouble(At(bump, 0.2)), 1.5);
   EXPECT_EQ(AsDouble(At(bump, 2)), 1.0);
+  // Speeds too large for the curve (its handles overflow both ways) leave the first value, never NaN.
+  const TVM::TemporalEase huge(1e308, 1.0 / 3.0);
+  const std::vector<TVM::AnyKeyframe> wild{Bezier(0, 0.0, huge, huge), Bezier(1e6, 10.0, huge, huge)};
+  EXPECT_EQ(AsDouble(At(wild, 5e5)), 0.0);
+  const std::vector<TVM::AnyKeyframe> wildColour{Bezier(0, TVM::PackedColor{0}, huge, huge), Bezier(1e6, TVM::PackedColor{0xFFFF}, huge, huge)};
+  EXPECT_EQ(At(wildColour, 5e5), TVM::AnyValue(TVM::PackedColor{0}));
 }
 
 TEST(KeyframeInterpolation, ValueKinds) {

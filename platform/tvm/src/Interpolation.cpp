@@ -102,7 +102,11 @@ AnyValue ValueBetween(const AnyKeyframe& a, const AnyKeyframe& b, int64_t t, boo
   const double span = static_cast<double>(b.time.GetTicks()) - static_cast<double>(a.time.GetTicks());
   const double x = (static_cast<double>(t) - static_cast<double>(a.time.GetTicks())) / span;
   const double seconds = span / static_cast<double>(qelmediatypes::kTicksPerSecond);
-  auto scalar = [&](double v0, double v1) { return v0 + TemporalProgress(a, b, v1 - v0, seconds, x); };
+  // Extreme speeds can make the curve meaningless (inf - inf); the value then stays a's.
+  auto scalar = [&](double v0, double v1) {
+    const double v = v0 + TemporalProgress(a, b, v1 - v0, seconds, x);
+    return std::isnan(v) ? v0 : v;
+  };
   struct Visitor {
     const AnyKeyframe& a;
     const AnyKeyframe& b;
@@ -114,11 +118,15 @@ AnyValue ValueBetween(const AnyKeyframe& a, const AnyKeyframe& b, int64_t t, boo
       return RoundTo<int64_t>(blend(static_cast<double>(v), static_cast<double>(std::get<int64_t>(b.value))));
     }
     AnyValue operator()(PackedColor v) const {
-      return BlendColor(v, std::get<PackedColor>(b.value), TemporalProgress(a, b, 1.0, seconds, x));
+      const double f = TemporalProgress(a, b, 1.0, seconds, x);
+      return BlendColor(v, std::get<PackedColor>(b.value), std::isnan(f) ? 0.0 : f);
     }
     AnyValue operator()(float v) const { return static_cast<float>(blend(v, std::get<float>(b.value))); }
     AnyValue operator()(double v) const { return blend(v, std::get<double>(b.value)); }
-    AnyValue operator()(const Point& v) const { return PointBetween(a, b, v, std::get<Point>(b.value), seconds, x); }
+    AnyValue operator()(const Point& v) const {
+      const Point p = PointBetween(a, b, v, std::get<Point>(b.value), seconds, x);
+      return std::isnan(p.x) || std::isnan(p.y) ? v : p;
+    }
     AnyValue operator()(std::monostate) const { return std::monostate(); }
     AnyValue operator()(bool v) const { return v; }
     AnyValue operator()(const BinaryData& v) const { return v; }
