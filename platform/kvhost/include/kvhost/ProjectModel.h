@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "kvgp/KVGP.h"
+#include "kvinternal/BEE_Vectors.h"
+#include "kvinternal/TXT_Text.h"
 
 namespace kvhost::model {
 
@@ -104,7 +106,7 @@ struct Value {
   struct Extra {
     MarkerData marker;
     OutlineData outline;
-    std::u16string text;
+    TXT_DocData doc;  // text documents: the text with its styles
     std::vector<uint8_t> bytes;  // arbitrary data
   };
   std::unique_ptr<Extra> extra;
@@ -128,6 +130,7 @@ struct Value {
   const MarkerData& Marker() const;
   const OutlineData& Outline() const;
   const std::u16string& Text() const;
+  const TXT_DocData& Doc() const;
   const std::vector<uint8_t>& Bytes() const;
   friend bool operator==(const Value& a, const Value& b);
   friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
@@ -217,6 +220,27 @@ struct Mask {
   friend bool operator==(const Mask& a, const Mask& b);
 };
 
+/// One property of a shape layer's vector tree (named by
+/// BEE_VectorStream::StreamName): a group with its entries in order, or a
+/// stream (info set); on is its base flag 1.
+struct VectorProperty {
+  int32_t name = 0;
+  bool on = true;
+  std::vector<VectorProperty> entries;
+  Stream stream;  // info null for a group
+  friend bool operator==(const VectorProperty& a, const VectorProperty& b);
+};
+
+/// The stream info of a vector stream name; null for a group's name.
+const StreamInfo* VectorStreamInfo(int32_t name);
+/// A property of that name with the streams its kind holds; false for an unknown name.
+bool MakeVectorProperty(int32_t name, VectorProperty& out);
+/// The names of the entries a group of that name may hold (streams included).
+bool VectorGroupMayHold(int32_t group, int32_t entry);
+/// The property at path below root; null when there is none.
+VectorProperty* FindVectorProperty(VectorProperty& root, const TDB_StreamIDPath& path,
+                                   VectorProperty** parentP = nullptr, std::size_t* indexP = nullptr);
+
 enum class LayerKind : int32_t { kAV = 0, kText = 1, kBoxText = 2, kShape = 3 };
 
 struct Layer {
@@ -235,6 +259,7 @@ struct Layer {
   bool selected = false;
   double boxWidth = 0.0, boxHeight = 0.0;
   std::map<int32_t, Stream> streams;
+  VectorProperty vectors;  // shape layers: the root vectors group
   std::vector<EffectInstance> effects;
   std::vector<Mask> masks;
   int32_t nextMaskID = 1;
@@ -451,8 +476,8 @@ public:
   OutlineData* FindOutline(KVGP_MaskOutlineH h);
   bool DisposeOutline(KVGP_MaskOutlineH h) { return mOutlines.erase(HandleSerial(HandleKind::kMaskOutline, h)) != 0; }
 
-  KVGP_TextDocumentH NewTextDocument(std::u16string text = {});
-  std::u16string* FindTextDocument(KVGP_TextDocumentH h);
+  KVGP_TextDocumentH NewTextDocument(TXT_DocData doc = {});
+  TXT_DocData* FindTextDocument(KVGP_TextDocumentH h);
   bool DisposeTextDocument(KVGP_TextDocumentH h) {
     return mTexts.erase(HandleSerial(HandleKind::kTextDocument, h)) != 0;
   }
@@ -480,7 +505,7 @@ private:
   std::unordered_map<uint64_t, MaskRef> mMasks;
   std::unordered_map<uint64_t, MarkerData> mMarkers;
   std::unordered_map<uint64_t, OutlineData> mOutlines;
-  std::unordered_map<uint64_t, std::u16string> mTexts;
+  std::unordered_map<uint64_t, TXT_DocData> mTexts;
   std::unordered_map<uint64_t, std::vector<KVGP_CollectionItem>> mCollections;
 };
 

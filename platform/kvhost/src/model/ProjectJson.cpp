@@ -84,6 +84,13 @@ bool BytesOfHex(const std::string& s, std::vector<uint8_t>& out) {
 
 bool DefaultEase(const KVGP_KeyframeEase& e) { return e.speed == 0.0 && e.influence == 1.0 / 3.0; }
 
+const char* const kVectorNames[] = {"",           "rootVectors",   "vectorGroup", "shapeGroup",
+                                    "shape",      "strokeGroup",   "strokeColor", "strokeOpacity",
+                                    "strokeWidth", "fillGroup",    "fillColor",   "fillOpacity"};
+constexpr int32_t kVectorNameCount = static_cast<int32_t>(sizeof(kVectorNames) / sizeof(kVectorNames[0]));
+
+const char* VectorNameOf(int32_t name) { return name > 0 && name < kVectorNameCount ? kVectorNames[name] : ""; }
+
 const char* LayerKindName(LayerKind k) {
   switch (k) {
     case LayerKind::kText: return "text";
@@ -220,12 +227,73 @@ private:
       case StreamType::kColor: return Numbers(v.v.data(), 4);
       case StreamType::kMarker: return Marker(v.Marker());
       case StreamType::kMask: return Outline(v.Outline());
-      case StreamType::kTextDocument: return Text(v.Text());
+      case StreamType::kTextDocument: return Document(v.Doc());
       case StreamType::kLayerID:
       case StreamType::kMaskID: return w.Number(v.id);
       case StreamType::kArbitrary: return w.String(HexOf(v.Bytes()));
       default: return w.Null();
     }
+  }
+
+  void ArgbColor(const TXT_Color& c) {
+    const double x[] = {c.alpha, c.red, c.green, c.blue};
+    Numbers(x, 4);
+  }
+
+  // A plain text, or the text with its orientation, justification and style runs.
+  void Document(const TXT_DocData& d) {
+    if (d.orientation == 0 && d.justification == 0 && d.runs.empty()) return Text(d.text);
+    w.BeginObject();
+    w.Key("text");
+    Text(d.text);
+    w.Key("orientation").Number(d.orientation);
+    w.Key("justification").Number(d.justification);
+    w.Key("runs").BeginArray();
+    for (const TXT_StyleRun& r : d.runs) {
+      const TXT_StyleSheet& st = r.style;
+      w.BeginObject();
+      w.Key("start").Number(r.start);
+      w.Key("length").Number(r.length);
+      w.Key("font").String(st.font);
+      w.Key("size").Double(st.size);
+      w.Key("tracking").Double(st.tracking);
+      w.Key("kerning").Double(st.kerning);
+      w.Key("leading").Double(st.leading);
+      w.Key("baselineShift").Double(st.baselineShift);
+      w.Key("tsume").Double(st.tsume);
+      w.Key("fillFirst").Bool(st.fillFirst);
+      w.Key("fill").Bool(st.fill);
+      w.Key("stroke").Bool(st.stroke);
+      w.Key("fillColor");
+      ArgbColor(st.fillColor);
+      w.Key("strokeColor");
+      ArgbColor(st.strokeColor);
+      w.Key("outlineWidth").Double(st.outlineWidth);
+      w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+  }
+
+  // A shape layer's vector tree: each property by name, its on switch, its
+  // stream or its entries.
+  void Vectors(const VectorProperty& p) {
+    w.BeginObject();
+    w.Key("name").String(VectorNameOf(p.name));
+    if (!p.on) w.Key("on").Bool(false);
+    if (p.stream.info) {
+      w.Key("value");
+      Value(*p.stream.info, p.stream.value);
+      if (!p.stream.keyframes.empty()) {
+        w.Key("keyframes");
+        Keyframes(p.stream);
+      }
+    } else {
+      w.Key("entries").BeginArray();
+      for (const VectorProperty& e : p.entries) Vectors(e);
+      w.EndArray();
+    }
+    w.EndObject();
   }
 
   void Eases(const std::array<KVGP_KeyframeEase, 3>& eases) {
@@ -386,6 +454,10 @@ private:
       const double box[] = {l.boxWidth, l.boxHeight};
       w.Key("boxSize");
       Numbers(box, 2);
+    }
+    if (l.kind == LayerKind::kShape) {
+      w.Key("vectors");
+      Vectors(l.vectors);
     }
     w.Key("streams").BeginArray();
     for (const auto& [kind, s] : l.streams) {
@@ -623,6 +695,89 @@ void ReadOutline(const Reader& r, const json& j, OutlineData& o) {
   }
 }
 
+TXT_Color ReadArgb(const Reader& r, const json& j) {
+  r.Array(j, 4, 4);
+  float x[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double d = r.At(i).Number(j[i]);
+    if (d < 0.0 || d > 1.0) r.At(i).Fail("expected a number from 0 to 1");
+    x[i] = static_cast<float>(d);
+  }
+  return TXT_Color{x[0], x[1], x[2], x[3]};
+}
+
+// A text document: a plain text, or an object with its styles, whose runs
+// must cover the text in order.
+void ReadDocument(const Reader& r, const json& j, TXT_DocData& d) {
+  if (j.is_string()) {
+    d.text = r.Text16(j);
+    return;
+  }
+  d.text = r.At("text").Text16(r.Member(j, "text"));
+  d.orientation = static_cast<int32_t>(r.At("orientation").Int(r.Member(j, "orientation"), 0, 2));
+  d.justification = static_cast<int32_t>(r.At("justification").Int(r.Member(j, "justification"), 0, 6));
+  const Reader rr = r.At("runs");
+  const json& runs = rr.Array(r.Member(j, "runs"), 0, d.text.size());
+  int64_t next = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Reader a = rr.At(i);
+    const json& x = runs[i];
+    TXT_StyleRun run;
+    run.start = static_cast<int32_t>(a.At("start").Int(a.Member(x, "start"), next, next));
+    run.length = static_cast<int32_t>(a.At("length").Int(a.Member(x, "length"), 1, int64_t(d.text.size()) - next));
+    next += run.length;
+    TXT_StyleSheet& st = run.style;
+    st.font = a.At("font").String(a.Member(x, "font"));
+    st.size = a.At("size").Number(a.Member(x, "size"));
+    st.tracking = a.At("tracking").Number(a.Member(x, "tracking"));
+    st.kerning = a.At("kerning").Number(a.Member(x, "kerning"));
+    st.leading = a.At("leading").Number(a.Member(x, "leading"));
+    st.baselineShift = a.At("baselineShift").Number(a.Member(x, "baselineShift"));
+    st.tsume = a.At("tsume").Number(a.Member(x, "tsume"));
+    st.fillFirst = a.At("fillFirst").Bool(a.Member(x, "fillFirst"));
+    st.fill = a.At("fill").Bool(a.Member(x, "fill"));
+    st.stroke = a.At("stroke").Bool(a.Member(x, "stroke"));
+    st.fillColor = ReadArgb(a.At("fillColor"), a.Member(x, "fillColor"));
+    st.strokeColor = ReadArgb(a.At("strokeColor"), a.Member(x, "strokeColor"));
+    st.outlineWidth = a.At("outlineWidth").Number(a.Member(x, "outlineWidth"));
+    d.runs.push_back(std::move(run));
+  }
+  if (!runs.empty() && next != static_cast<int64_t>(d.text.size())) rr.Fail("the runs do not cover the text");
+}
+
+Value ReadValue(const Reader& r, const StreamInfo& info, const json& j);
+void ReadKeyframes(const Reader& r, const json& j, Stream& s);
+
+// A vector tree: the property's name must be one its group may hold; a
+// stream reads its value and keys, a group its entries.
+void ReadVectors(const Reader& r, const json& j, VectorProperty& p, int depth) {
+  if (depth > 8) r.Fail("vector groups nested too deep");
+  const std::string name = r.At("name").String(r.Member(j, "name"));
+  r.If(j, "on", [&](const Reader& a, const json& v) { p.on = a.Bool(v); });
+  if (p.stream.info) {
+    if (name != VectorNameOf(p.name)) r.At("name").Fail("expected \"" + std::string(VectorNameOf(p.name)) + "\"");
+    r.If(j, "value", [&](const Reader& a, const json& v) { p.stream.value = ReadValue(a, *p.stream.info, v); });
+    r.If(j, "keyframes", [&](const Reader& a, const json& v) { ReadKeyframes(a, v, p.stream); });
+    return;
+  }
+  const Reader er = r.At("entries");
+  const json& entries = er.Array(r.Member(j, "entries"), 0, 1 << 12);
+  // A group holds the entries written, in their order.
+  p.entries.clear();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Reader a = er.At(i);
+    const std::string entryName = a.At("name").String(a.Member(entries[i], "name"));
+    int32_t code = 0;
+    for (int32_t k = 1; k < kVectorNameCount; ++k)
+      if (entryName == kVectorNames[k]) code = k;
+    if (!VectorGroupMayHold(p.name, code)) a.At("name").Fail("a " + std::string(VectorNameOf(p.name)) + " cannot hold \"" + entryName + "\"");
+    VectorProperty e;
+    MakeVectorProperty(code, e);
+    ReadVectors(a, entries[i], e, depth + 1);
+    p.entries.push_back(std::move(e));
+  }
+}
+
 Value ReadValue(const Reader& r, const StreamInfo& info, const json& j) {
   Value v;
   auto numbers = [&](std::size_t n) {
@@ -638,7 +793,7 @@ Value ReadValue(const Reader& r, const StreamInfo& info, const json& j) {
     case StreamType::kColor: numbers(4); break;
     case StreamType::kMarker: ReadMarker(r, j, v.Ext().marker); break;
     case StreamType::kMask: ReadOutline(r, j, v.Ext().outline); break;
-    case StreamType::kTextDocument: v.Ext().text = r.Text16(j); break;
+    case StreamType::kTextDocument: ReadDocument(r, j, v.Ext().doc); break;
     case StreamType::kLayerID:
     case StreamType::kMaskID: v.id = r.I32(j); break;
     case StreamType::kArbitrary:
@@ -847,6 +1002,8 @@ void ReadLayer(Project& p, const PendingLayer& pending, LayerState& state) {
     l.boxHeight = a.At(1).Number(v[1]);
   });
   p.AddLayerStreams(l);
+  if (l.kind == LayerKind::kShape)
+    r.If(j, "vectors", [&](const Reader& a, const json& v) { ReadVectors(a, v, l.vectors, 0); });
   r.If(j, "streams", [&](const Reader& a, const json& v) {
     a.Array(v);
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -1172,6 +1329,22 @@ std::string Short(double x) {
 std::string ShortValue(const StreamInfo& info, const model::Value& v) {
   const int n = info.type == StreamType::kColor ? 4 : info.ValueDimensions();
   if (info.type == StreamType::kArbitrary) return std::to_string(v.Bytes().size()) + " bytes";
+  if (info.type == StreamType::kMask) {
+    // A path: its vertices with the tangents of the curved ones, the first few written out.
+    constexpr std::size_t kShown = 8;
+    const OutlineData& o = v.Outline();
+    std::string t = std::string(o.open ? "open" : "closed") + " path of " + std::to_string(o.vertices.size()) + " vertices";
+    for (std::size_t i = 0; i < o.vertices.size() && i < kShown; ++i) {
+      const KVGP_MaskVertex& x = o.vertices[i];
+      t += (i ? " " : ": ") + ("(" + Short(x.x) + ", " + Short(x.y) + ")");
+      if (x.tan_in_x != 0 || x.tan_in_y != 0 || x.tan_out_x != 0 || x.tan_out_y != 0)
+        t += "~(" + Short(x.tan_in_x) + ", " + Short(x.tan_in_y) + "|" + Short(x.tan_out_x) + ", " + Short(x.tan_out_y) +
+             ")";
+    }
+    if (o.vertices.size() > kShown) t += " ...";
+    return t;
+  }
+  if (info.type == StreamType::kTextDocument) return "\"" + UTF16ToUTF8(v.Text()) + "\"";
   if (n <= 1) return Short(v.v[0]);
   std::string s = "(";
   for (int i = 0; i < n; ++i) s += (i ? ", " : "") + Short(v.v[static_cast<std::size_t>(i)]);
@@ -1203,6 +1376,44 @@ std::string KeyframeLine(const model::Stream& s) {
   }
   if (s.keyframes.size() > kShown) line += ", ...";
   return line;
+}
+
+std::string ArgbLine(const TXT_Color& c) {
+  return "(" + Short(c.alpha) + ", " + Short(c.red) + ", " + Short(c.green) + ", " + Short(c.blue) + ")";
+}
+
+// A text document: its text, layout and each style run with the characters it covers.
+void DocumentLines(const TXT_DocData& d, const std::string& indent, std::vector<std::string>& lines) {
+  static const char* kOrientations[] = {"horizontal", "vertical", "right to left"};
+  lines.push_back(indent + "text \"" + UTF16ToUTF8(d.text) + "\", " + kOrientations[d.orientation] +
+                  ", justification " + std::to_string(d.justification));
+  for (const TXT_StyleRun& r : d.runs) {
+    const TXT_StyleSheet& st = r.style;
+    std::string line = indent + "  run " + std::to_string(r.start) + "+" + std::to_string(r.length) + " \"" +
+                       UTF16ToUTF8(d.text.substr(static_cast<std::size_t>(r.start), static_cast<std::size_t>(r.length))) +
+                       "\": font \"" + st.font + "\" " + Short(st.size) + ", leading " + Short(st.leading);
+    if (st.tracking != 0) line += ", tracking " + Short(st.tracking);
+    if (st.kerning != 0) line += ", kerning " + Short(st.kerning);
+    if (st.baselineShift != 0) line += ", baseline shift " + Short(st.baselineShift);
+    if (st.tsume != 0) line += ", tsume " + Short(st.tsume);
+    line += st.fill ? ", fill " + ArgbLine(st.fillColor) : std::string(", no fill");
+    if (st.stroke) line += ", stroke " + ArgbLine(st.strokeColor) + " width " + Short(st.outlineWidth);
+    if (st.stroke && !st.fillFirst) line += ", fill over stroke";
+    lines.push_back(line);
+  }
+}
+
+// A shape layer's vector tree, one property a line.
+void VectorLines(const VectorProperty& p, const std::string& indent, std::vector<std::string>& lines) {
+  std::string line = indent + VectorNameOf(p.name) + (p.on ? "" : " (off)");
+  if (p.stream.info) {
+    if (p.stream.keyframes.empty())
+      line += " " + ShortValue(*p.stream.info, p.stream.value);
+    else
+      line += " " + KeyframeLine(p.stream);
+  }
+  lines.push_back(line);
+  for (const VectorProperty& e : p.entries) VectorLines(e, indent + "  ", lines);
 }
 
 void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostream& out) {
@@ -1240,7 +1451,10 @@ void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostre
       out << ", flags 0x" << std::hex << l.flags << std::dec << "\n";
       std::vector<std::string> details;
       if (l.transferMode.mode != 0) details.push_back("blend mode " + std::to_string(l.transferMode.mode));
+      if (l.kind == LayerKind::kShape)
+        for (const VectorProperty& e : l.vectors.entries) VectorLines(e, "", details);
       for (const auto& [kind, s] : l.streams) {
+        if (kind == KVGP_LayerStream_SOURCE_TEXT && s.keyframes.empty()) DocumentLines(s.value.Doc(), "", details);
         if (s.keyframes.empty()) continue;
         if (kind == KVGP_LayerStream_MARKER)
           details.push_back(s.info->name + " " + std::to_string(s.keyframes.size()) + " keyframes");

@@ -228,9 +228,10 @@ const OutlineData& Value::Outline() const {
   static const OutlineData empty;
   return extra ? extra->outline : empty;
 }
-const std::u16string& Value::Text() const {
-  static const std::u16string empty;
-  return extra ? extra->text : empty;
+const std::u16string& Value::Text() const { return Doc().text; }
+const TXT_DocData& Value::Doc() const {
+  static const TXT_DocData empty;
+  return extra ? extra->doc : empty;
 }
 
 const std::vector<uint8_t>& Value::Bytes() const {
@@ -239,7 +240,7 @@ const std::vector<uint8_t>& Value::Bytes() const {
 }
 
 bool operator==(const Value& a, const Value& b) {
-  return a.v == b.v && a.id == b.id && a.Marker() == b.Marker() && a.Outline() == b.Outline() && a.Text() == b.Text() &&
+  return a.v == b.v && a.id == b.id && a.Marker() == b.Marker() && a.Outline() == b.Outline() && a.Doc() == b.Doc() &&
          a.Bytes() == b.Bytes();
 }
 
@@ -328,7 +329,104 @@ bool operator==(const Layer& a, const Layer& b) {
          a.transferMode.mode == b.transferMode.mode && a.transferMode.flags == b.transferMode.flags &&
          a.transferMode.track_matte == b.transferMode.track_matte && a.parentID == b.parentID &&
          a.selected == b.selected && a.boxWidth == b.boxWidth && a.boxHeight == b.boxHeight &&
-         a.streams == b.streams && a.effects == b.effects && a.masks == b.masks && a.nextMaskID == b.nextMaskID;
+         a.streams == b.streams && a.effects == b.effects && a.masks == b.masks && a.nextMaskID == b.nextMaskID &&
+         a.vectors == b.vectors;
+}
+
+bool operator==(const VectorProperty& a, const VectorProperty& b) {
+  return a.name == b.name && a.on == b.on && a.entries == b.entries && (a.stream.info != nullptr) == (b.stream.info != nullptr) &&
+         (!a.stream.info || a.stream == b.stream);
+}
+
+// ---------------------------------------------------------------- vector properties
+
+const StreamInfo* VectorStreamInfo(int32_t name) {
+  using namespace BEE_VectorStream;
+  static const std::map<int32_t, StreamInfo> infos = [] {
+    std::map<int32_t, StreamInfo> m;
+    m[StreamName_SHAPE] = MakeInfo(StreamName_SHAPE, "Path", StreamType::kMask, 0, 0.0, 0.0, {},
+                                   KVGP_InterpMask_LINEAR | KVGP_InterpMask_HOLD);
+    m[StreamName_STROKE_COLOR] = MakeInfo(StreamName_STROKE_COLOR, "Stroke Color", StreamType::kColor, 0, 0.0, 255.0,
+                                          {255.0, 255.0, 255.0, 255.0});
+    m[StreamName_STROKE_OPACITY] =
+        MakeInfo(StreamName_STROKE_OPACITY, "Stroke Opacity", StreamType::kOneD, 0, 0.0, 100.0, {100.0, 0.0, 0.0, 0.0});
+    m[StreamName_STROKE_WIDTH] =
+        MakeInfo(StreamName_STROKE_WIDTH, "Stroke Width", StreamType::kOneD, 0, 0.0, kBig, {2.0, 0.0, 0.0, 0.0});
+    m[StreamName_FILL_COLOR] =
+        MakeInfo(StreamName_FILL_COLOR, "Fill Color", StreamType::kColor, 0, 0.0, 255.0, {255.0, 255.0, 0.0, 0.0});
+    m[StreamName_FILL_OPACITY] =
+        MakeInfo(StreamName_FILL_OPACITY, "Fill Opacity", StreamType::kOneD, 0, 0.0, 100.0, {100.0, 0.0, 0.0, 0.0});
+    return m;
+  }();
+  const auto it = infos.find(name);
+  return it == infos.end() ? nullptr : &it->second;
+}
+
+bool VectorGroupMayHold(int32_t group, int32_t entry) {
+  using namespace BEE_VectorStream;
+  switch (group) {
+    case StreamName_ROOT_VECTORS_GROUP: return entry == StreamName_VECTOR_GROUP;
+    case StreamName_VECTOR_GROUP:
+      return entry == StreamName_SHAPE_GROUP || entry == StreamName_STROKE_GROUP || entry == StreamName_FILL_GROUP ||
+             entry == StreamName_VECTOR_GROUP;
+    case StreamName_SHAPE_GROUP: return entry == StreamName_SHAPE;
+    case StreamName_STROKE_GROUP:
+      return entry == StreamName_STROKE_COLOR || entry == StreamName_STROKE_OPACITY || entry == StreamName_STROKE_WIDTH;
+    case StreamName_FILL_GROUP: return entry == StreamName_FILL_COLOR || entry == StreamName_FILL_OPACITY;
+    default: return false;
+  }
+}
+
+bool MakeVectorProperty(int32_t name, VectorProperty& out) {
+  using namespace BEE_VectorStream;
+  out = VectorProperty{};
+  out.name = name;
+  if (const StreamInfo* info = VectorStreamInfo(name)) {
+    out.stream.info = info;
+    out.stream.value = info->defaultValue;
+    return true;
+  }
+  auto add = [&](int32_t entry) {
+    VectorProperty p;
+    MakeVectorProperty(entry, p);
+    out.entries.push_back(std::move(p));
+  };
+  switch (name) {
+    case StreamName_ROOT_VECTORS_GROUP:
+    case StreamName_VECTOR_GROUP: return true;
+    case StreamName_SHAPE_GROUP: add(StreamName_SHAPE); return true;
+    case StreamName_STROKE_GROUP:
+      for (int32_t e : {StreamName_STROKE_COLOR, StreamName_STROKE_OPACITY, StreamName_STROKE_WIDTH}) add(e);
+      return true;
+    case StreamName_FILL_GROUP:
+      for (int32_t e : {StreamName_FILL_COLOR, StreamName_FILL_OPACITY}) add(e);
+      return true;
+    default: return false;
+  }
+}
+
+VectorProperty* FindVectorProperty(VectorProperty& root, const TDB_StreamIDPath& path, VectorProperty** parentP,
+                                   std::size_t* indexP) {
+  VectorProperty* at = &root;
+  VectorProperty* parent = nullptr;
+  std::size_t index = 0;
+  for (const TDB_StreamID& id : path.ids) {
+    if (id.index < 0) return nullptr;
+    VectorProperty* next = nullptr;
+    int32_t seen = 0;
+    for (std::size_t i = 0; i < at->entries.size(); ++i)
+      if (at->entries[i].name == id.name && seen++ == id.index) {
+        next = &at->entries[i];
+        index = i;
+        break;
+      }
+    if (!next) return nullptr;
+    parent = at;
+    at = next;
+  }
+  if (parentP) *parentP = parent;
+  if (indexP) *indexP = index;
+  return at;
 }
 
 bool operator==(const Footage& a, const Footage& b) {
@@ -611,6 +709,7 @@ void Project::AddLayerStreams(Layer& layer) {
   add(6);
   if (remappable) add(7);
   if (layer.kind == LayerKind::kText || layer.kind == LayerKind::kBoxText) add(31);
+  if (layer.kind == LayerKind::kShape) MakeVectorProperty(BEE_VectorStream::StreamName_ROOT_VECTORS_GROUP, layer.vectors);
 }
 
 // ---------------------------------------------------------------- the open project
@@ -797,13 +896,13 @@ OutlineData* Handles::FindOutline(KVGP_MaskOutlineH h) {
   return it == mOutlines.end() ? nullptr : &it->second;
 }
 
-KVGP_TextDocumentH Handles::NewTextDocument(std::u16string text) {
+KVGP_TextDocumentH Handles::NewTextDocument(TXT_DocData doc) {
   const uint64_t serial = mNext++;
-  mTexts[serial] = std::move(text);
+  mTexts[serial] = std::move(doc);
   return MakeHandle<KVGP_TextDocumentH>(HandleKind::kTextDocument, serial);
 }
 
-std::u16string* Handles::FindTextDocument(KVGP_TextDocumentH h) {
+TXT_DocData* Handles::FindTextDocument(KVGP_TextDocumentH h) {
   auto it = mTexts.find(HandleSerial(HandleKind::kTextDocument, h));
   return it == mTexts.end() ? nullptr : &it->second;
 }
@@ -937,7 +1036,7 @@ KVGP_Err ExportValue(const StreamInfo& info, const Value& value, KVGP_StreamVal*
     case StreamType::kColor: out->color = KVGP_Color{value.v[0], value.v[1], value.v[2], value.v[3]}; break;
     case StreamType::kMarker: out->marker = h.NewMarker(value.Marker()); break;
     case StreamType::kMask: out->mask = h.NewOutline(value.Outline()); break;
-    case StreamType::kTextDocument: out->text_document = h.NewTextDocument(value.Text()); break;
+    case StreamType::kTextDocument: out->text_document = h.NewTextDocument(value.Doc()); break;
     case StreamType::kLayerID: out->layer_id = value.id; break;
     case StreamType::kMaskID: out->mask_id = value.id; break;
     case StreamType::kNoData: break;
@@ -986,9 +1085,9 @@ KVGP_Err ImportValue(const StreamInfo& info, const KVGP_StreamVal& in, Value* ou
       break;
     }
     case StreamType::kTextDocument: {
-      const std::u16string* t = h.FindTextDocument(in.text_document);
+      const TXT_DocData* t = h.FindTextDocument(in.text_document);
       if (!t) return KVGP_Err_BAD_HANDLE;
-      v.Ext().text = *t;
+      v.Ext().doc = *t;
       break;
     }
     case StreamType::kLayerID: v.id = in.layer_id; break;
