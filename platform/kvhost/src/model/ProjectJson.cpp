@@ -455,7 +455,7 @@ private:
       w.Key("boxSize");
       Numbers(box, 2);
     }
-    if (l.kind == LayerKind::kShape) {
+    if (l.kind == LayerKind::kShape && (!l.vectors.entries.empty() || !l.vectors.on)) {
       w.Key("vectors");
       Vectors(l.vectors);
     }
