@@ -23,7 +23,8 @@ using Converter = int32_t (ProjectImportSession::*)(KVGP_LayerH, const BE::ISequ
 // One entry of the dispatch table: the match name, the converter (none for
 // components whose converter this module does not carry yet, which are left
 // alone) and the number of parameters the converter reads by position, which
-// a component must have before its converter applies anything.
+// a component must have before its converter applies anything (the converters
+// of the fixed parameter maps check their own maps' counts).
 struct Route {
   const std::u16string* matchName;
   Converter converter;
@@ -31,21 +32,21 @@ struct Route {
 };
 
 const Route kAudioRoutes[] = {
-    {&Constants::kTandrelMatchName_VolumeMono, nullptr, 2},
-    {&Constants::kTandrelMatchName_VolumeStereo, nullptr, 2},
-    {&Constants::kTandrelMatchName_ChannelVolumeStereo, nullptr, 3},
+    {&Constants::kTandrelMatchName_VolumeMono, &ProjectImportSession::ImportStereoMixerVolume, 0},
+    {&Constants::kTandrelMatchName_VolumeStereo, &ProjectImportSession::ImportStereoMixerVolume, 0},
+    {&Constants::kTandrelMatchName_ChannelVolumeStereo, &ProjectImportSession::ImportChannelVolume, 0},
 };
 
 const Route kVideoRoutes[] = {
     {&Constants::kTandrelMatchName_Opacity, &ProjectImportSession::ImportOpacity, 0},
-    {&Constants::kTandrelMatchName_Geometry, nullptr, 11},
+    {&Constants::kTandrelMatchName_Geometry, &ProjectImportSession::ImportGeometry, 0},
     {&Constants::kTandrelMatchName_Motion, &ProjectImportSession::ImportMotion, 0},
     {&Constants::kTandrelMatchName_KVCrop, nullptr, 5},
-    {&Constants::kTandrelMatchName_Levels, nullptr, 20},
-    {&Constants::kTandrelMatchName_ThreeWayColorCorrector, nullptr, 0},
-    {&Constants::kTandrelMatchName_GaussianBlur2, nullptr, 3},
-    {&Constants::kTandrelMatchName_GaussianBlur, nullptr, 2},
-    {&Constants::kTandrelMatchName_Oculane, nullptr, 0},
+    {&Constants::kTandrelMatchName_Levels, &ProjectImportSession::ImportLevels, 0},
+    {&Constants::kTandrelMatchName_ThreeWayColorCorrector, &ProjectImportSession::ImportThreeWayColorCorrector, 0},
+    {&Constants::kTandrelMatchName_GaussianBlur2, &ProjectImportSession::ImportGaussianBlur2, 0},
+    {&Constants::kTandrelMatchName_GaussianBlur, &ProjectImportSession::ImportGaussianBlur, 0},
+    {&Constants::kTandrelMatchName_Oculane, &ProjectImportSession::ImportColorGrading, 0},
 };
 
 template <class I>

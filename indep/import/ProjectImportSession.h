@@ -145,6 +145,28 @@ public:
                                       const BE::ITrackItemRef& item, const std::vector<BE::IParameterRef>& opacity);
   int32_t ImportMotion(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
                        const BE::IComponentRef& component);
+  /// The effects with fixed parameter maps: each applies its host effect
+  /// (answering its key, 0 when it is not installed or the component is one
+  /// it leaves alone) and throws 6 before applying anything when the
+  /// component lacks a parameter its map reads.
+  int32_t ImportThreeWayColorCorrector(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
+                                       const BE::ITrackItemRef& item, const BE::IComponentRef& component);
+  int32_t ImportLevels(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                       const BE::IComponentRef& component);
+  /// Colour grading maps its parameters by id; an id without a host parameter throws 6.
+  int32_t ImportColorGrading(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                             const BE::IComponentRef& component);
+  int32_t ImportGaussianBlur2(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                              const BE::IComponentRef& component);
+  int32_t ImportGaussianBlur(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                             const BE::IComponentRef& component);
+  int32_t ImportGeometry(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                         const BE::IComponentRef& component);
+  /// The volume components as the host's stereo mixer (levels times 200).
+  int32_t ImportStereoMixerVolume(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                                  const BE::IComponentRef& component);
+  int32_t ImportChannelVolume(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                              const BE::IComponentRef& component);
   /// One parameter into one layer stream, by the parameter's kind; anchor sizes points by the source item.
   void ImportMotionParams(KVGP_LayerH layer, int32_t streamKind, const BE::ISequenceRef& sequence,
                           const BE::ITrackItemRef& item, const BE::IParameterRef& param, bool anchor);
