@@ -129,11 +129,21 @@ InstalledEffect Effect(const char* matchName, const char* name, const char* cate
   return e;
 }
 
-// An effect of n float sliders after a lead of named parameters.
-InstalledEffect Sliders(const char* matchName, const char* name, const char* category,
-                        std::vector<std::tuple<const char*, int32_t, double, double, double>> lead, int n) {
-  for (int i = 0; i < n; ++i) lead.emplace_back("Value", kParamFloatSlider, -kBig, kBig, 0.0);
-  return Effect(matchName, name, category, std::move(lead));
+// A parameter of a laid-out effect that is not a float slider (index from 1).
+struct TypedParam {
+  int32_t index;
+  const char* name;
+  int32_t type;
+  double minValue, maxValue, def;
+};
+
+// An effect of n parameters after its input: float sliders but for the typed ones.
+InstalledEffect Layout(const char* matchName, const char* name, const char* category, int n,
+                       const std::vector<TypedParam>& typed) {
+  std::vector<std::tuple<const char*, int32_t, double, double, double>> params(
+      static_cast<std::size_t>(n), {"Value", kParamFloatSlider, -kBig, kBig, 0.0});
+  for (const TypedParam& t : typed) params.at(static_cast<std::size_t>(t.index - 1)) = {t.name, t.type, t.minValue, t.maxValue, t.def};
+  return Effect(matchName, name, category, std::move(params));
 }
 
 std::deque<InstalledEffect>& Catalogue() {
@@ -146,8 +156,18 @@ std::deque<InstalledEffect>& Catalogue() {
                        {{"Blurriness", kParamFloatSlider, 0.0, 3000.0, 0.0},
                         {"Blur Dimensions", kParamPopup, 1.0, 3.0, 1.0},
                         {"Repeat Edge Pixels", kParamCheckbox, 0.0, 1.0, 0.0}}));
-    c.push_back(Sliders("NVLR Three-Way Color Corrector", "Three-Way Color Corrector", "Color Correction",
-                        {{"Output", kParamPopup, 1.0, 4.0, 1.0}}, 80));
+    c.push_back(Layout("NVLR Three-Way Color Corrector", "Three-Way Color Corrector", "Color Correction", 81,
+                       {{1, "Output", kParamPopup, 1.0, 4.0, 1.0},
+                        {2, "Show Split View", kParamCheckbox, 0.0, 1.0, 0.0},
+                        {3, "Layout", kParamPopup, 1.0, 2.0, 1.0},
+                        {5, "Black Balance", kParamColor, 0.0, 1.0, 0.0},
+                        {6, "Gray Balance", kParamColor, 0.0, 1.0, 0.5},
+                        {7, "White Balance", kParamColor, 0.0, 1.0, 1.0},
+                        {23, "Shadow Balance", kParamColor, 0.0, 1.0, 0.0},
+                        {25, "Midtone Balance", kParamColor, 0.0, 1.0, 0.5},
+                        {27, "Highlight Balance", kParamColor, 0.0, 1.0, 1.0},
+                        {79, "Auto Levels", kParamPopup, 1.0, 8.0, 1.0},
+                        {81, "Mask", kParamCheckbox, 0.0, 1.0, 0.0}}));
     c.push_back(Effect("NVLR Geometry2", "Transform", "Distort",
                        {{"Anchor Point", kParamPoint, -kBig, kBig, 0.0},
                         {"Position", kParamPoint, -kBig, kBig, 0.0},
@@ -160,7 +180,8 @@ std::deque<InstalledEffect>& Catalogue() {
                         {"Opacity", kParamFloatSlider, 0.0, 100.0, 100.0},
                         {"Use Composition's Shutter Angle", kParamCheckbox, 0.0, 1.0, 1.0},
                         {"Shutter Angle", kParamFloatSlider, 0.0, 360.0, 0.0}}));
-    c.push_back(Sliders("NVLR Oculane", "Lens Distortion", "Distort", {}, 10));
+    c.push_back(Layout("NVLR Oculane", "Lens Distortion", "Distort", 98,
+                       {{98, "Look Data", kParamArbitrary, 0.0, 0.0, 0.0}}));
     c.push_back(Effect("NVLR Posterize", "Posterize", "Stylize", {{"Level", kParamSlider, 2.0, 255.0, 6.0}}));
     c.push_back(Effect("NVLR Echo", "Echo", "Time",
                        {{"Echo Time (seconds)", kParamFloatSlider, -30.0, 30.0, -0.0333},
@@ -168,8 +189,8 @@ std::deque<InstalledEffect>& Catalogue() {
                         {"Starting Intensity", kParamFloatSlider, 0.0, 1.0, 1.0},
                         {"Decay", kParamFloatSlider, 0.0, 1.0, 1.0},
                         {"Echo Operator", kParamPopup, 1.0, 7.0, 1.0}}));
-    c.push_back(Sliders("NVLR Pro Levels", "Levels (Individual Controls)", "Color Correction",
-                        {{"Channel", kParamPopup, 1.0, 5.0, 1.0}}, 30));
+    c.push_back(Layout("NVLR Pro Levels", "Levels (Individual Controls)", "Color Correction", 29,
+                       {{1, "Channel", kParamPopup, 1.0, 5.0, 1.0}}));
     c.push_back(Effect("NVLR Aud Stereo Mixer", "Stereo Mixer", "Audio",
                        {{"Left Level", kParamFloatSlider, 0.0, 200.0, 100.0},
                         {"Right Level", kParamFloatSlider, 0.0, 200.0, 100.0},
