@@ -44,23 +44,14 @@ protected:
   // otherwise) has one video track with the items given, over a 20 s movie
   // "m" of 1920x1080. The import's error, 0 when none.
   int Import(const std::string& items, const std::string& frame = "0 0 1920 1080") {
-    const std::string path = ::testing::TempDir() + "clip_components_" + std::to_string(::getpid()) + ".tdproj";
-    std::ofstream(path, std::ios::trunc)
-        << "<tdproj version=\"1\" name=\"P\">"
-        << "<media id=\"m\" path=\"/m.mov\"><video frame=\"0 0 1920 1080\" frameRate=\"10160640000\" duration=\"20s\" par=\"1:1\"/></media>"
-        << "<masterclip id=\"c\" media=\"m\"/><masterclip id=\"s\" sequence=\"seq\"/>"
-        << "<sequence id=\"seq\" name=\"S\"><video frameRate=\"10160640000\" frame=\"" << frame
-        << "\" par=\"1:1\"><track>" << items << "</track></video></sequence>"
-        << "<root><item masterclip=\"c\"/><item masterclip=\"s\"/></root></tdproj>";
-    KVGP_ItemH root = nullptr;
-    EXPECT_EQ(registry().ProjSuite()->GetProjectRootFolder(ProjectByIndex(0), &root), 0);
-    Tandrel::ProjectImportSession session(kPluginID, &registry(), root, nullptr);
-    try {
-      session.LoadProject(qelcore::utility::UTF8ToUTF16(path));
-    } catch (HostErrorCode e) {
-      return e;
-    }
-    return 0;
+    std::ostringstream project;
+    project << "<tdproj version=\"1\" name=\"P\">"
+            << "<media id=\"m\" path=\"/m.mov\"><video frame=\"0 0 1920 1080\" frameRate=\"10160640000\" duration=\"20s\" par=\"1:1\"/></media>"
+            << "<masterclip id=\"c\" media=\"m\"/><masterclip id=\"s\" sequence=\"seq\"/>"
+            << "<sequence id=\"seq\" name=\"S\"><video frameRate=\"10160640000\" frame=\"" << frame
+            << "\" par=\"1:1\"><track>" << items << "</track></video></sequence>"
+            << "<root><item masterclip=\"c\"/><item masterclip=\"s\"/></root></tdproj>";
+    return ImportProjectText("clip_components", project.str());
   }
   // The composition "S" and its layer at index (0 the top).
   const Comp& Composition() const {

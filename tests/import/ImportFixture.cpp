@@ -1,5 +1,13 @@
 #include "ImportFixture.h"
 
+#include <unistd.h>
+
+#include <fstream>
+
+#include "host/HostErrorCode.h"
+#include "import/ProjectImportSession.h"
+#include "kvhost/Model.h"
+#include "qelcore/utility/TextConversion.h"
 #include "qelui/ModalDriver.h"
 
 void ImportFixture::SetUp() {
@@ -18,4 +26,18 @@ std::vector<std::string> ImportFixture::InfoLines() const {
   for (const std::string& line : host().Shell().infoTexts)
     if (!line.empty()) lines.push_back(line);
   return lines;
+}
+
+int ImportFixture::ImportProjectText(const std::string& stem, const std::string& tdproj) {
+  const std::string path = ::testing::TempDir() + stem + "_" + std::to_string(::getpid()) + ".tdproj";
+  std::ofstream(path, std::ios::trunc) << tdproj;
+  KVGP_ItemH root = nullptr;
+  EXPECT_EQ(registry().ProjSuite()->GetProjectRootFolder(kvhost::model::ProjectByIndex(0), &root), 0);
+  Tandrel::ProjectImportSession session(kPluginID, &registry(), root, nullptr);
+  try {
+    session.LoadProject(qelcore::utility::UTF8ToUTF16(path));
+  } catch (HostErrorCode e) {
+    return e;
+  }
+  return 0;
 }

@@ -19,6 +19,9 @@ protected:
 
   static kvhost::Host& host() { return kvhost::Host::Get(); }
   SuiteRegistry& registry() { return *mRegistry; }
+  /// Writes the project text to a temporary file named after stem and imports
+  /// it into the root folder of the host's first project: the import's error, 0 when none.
+  int ImportProjectText(const std::string& stem, const std::string& tdproj);
   /// The info-panel lines shown since the test began, without the empty second lines.
   std::vector<std::string> InfoLines() const;
 

@@ -4,15 +4,12 @@
 // the reference host from a small project, row by row of its map.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "ImportFixture.h"
 #include "host/HostErrorCode.h"
-#include "import/ProjectImportSession.h"
 #include "kvhost/Model.h"
 #include "kvhost/ProjectModel.h"
-#include "qelcore/utility/TextConversion.h"
 
 namespace {
 
@@ -29,26 +26,16 @@ protected:
   // with sound, from 10 s to 14 s, carrying the components given; audio
   // components sit on the clip of the audio track. The import's error, 0 when none.
   int Import(const std::string& components, bool audio = false) {
-    const std::string path = ::testing::TempDir() + "special_effects_" + std::to_string(::getpid()) + ".tdproj";
     const std::string clip = "<clip masterclip=\"c\" start=\"10s\" end=\"14s\" in=\"1s\" out=\"5s\">" + components + "</clip>";
-    std::ofstream(path, std::ios::trunc)
-        << "<tdproj version=\"1\" name=\"P\"><media id=\"m\" path=\"/m.mov\">"
-        << "<video frame=\"0 0 1920 1080\" frameRate=\"10160640000\" duration=\"20s\" par=\"1:1\"/>"
-        << "<audio sampleDuration=\"5292000\" duration=\"20s\" channels=\"2\"/></media>"
-        << "<masterclip id=\"c\" media=\"m\"/><masterclip id=\"s\" sequence=\"seq\"/>"
-        << "<sequence id=\"seq\" name=\"S\"><video frameRate=\"10160640000\" frame=\"0 0 1920 1080\" par=\"1:1\"><track>"
-        << (audio ? "" : clip) << "</track></video><audio sampleDuration=\"5292000\" channels=\"stereo\"><track>"
-        << (audio ? clip : "") << "</track></audio></sequence>"
-        << "<root><item masterclip=\"c\"/><item masterclip=\"s\"/></root></tdproj>";
-    KVGP_ItemH root = nullptr;
-    EXPECT_EQ(registry().ProjSuite()->GetProjectRootFolder(ProjectByIndex(0), &root), 0);
-    Tandrel::ProjectImportSession session(kPluginID, &registry(), root, nullptr);
-    try {
-      session.LoadProject(qelcore::utility::UTF8ToUTF16(path));
-    } catch (HostErrorCode e) {
-      return e;
-    }
-    return 0;
+    return ImportProjectText(
+        "special_effects",
+        "<tdproj version=\"1\" name=\"P\"><media id=\"m\" path=\"/m.mov\">"
+        "<video frame=\"0 0 1920 1080\" frameRate=\"10160640000\" duration=\"20s\" par=\"1:1\"/>"
+        "<audio sampleDuration=\"5292000\" duration=\"20s\" channels=\"2\"/></media>"
+        "<masterclip id=\"c\" media=\"m\"/><masterclip id=\"s\" sequence=\"seq\"/>"
+        "<sequence id=\"seq\" name=\"S\"><video frameRate=\"10160640000\" frame=\"0 0 1920 1080\" par=\"1:1\"><track>" +
+            (audio ? "" : clip) + "</track></video><audio sampleDuration=\"5292000\" channels=\"stereo\"><track>" +
+            (audio ? clip : "") + "</track></audio></sequence><root><item masterclip=\"c\"/><item masterclip=\"s\"/></root></tdproj>");
   }
   // The effects of the composition's only layer.
   const std::vector<EffectInstance>& Effects() const {
