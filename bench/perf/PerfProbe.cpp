@@ -1,12 +1,13 @@
 // One measured step of the performance run (bench/perf/run_perf.py), in
 // process, so that the run can set it beside the kvhost commands:
 //
-//   perf_probe load FILE.tdproj [REPEATS]    the project library's bare load
+//   perf_probe load FILE.tdproj [REPEATS]    the project library's bare load (and release)
 //   perf_probe import FILE.tdproj [REPEATS]  the import through the reference host, no JSON
 //   perf_probe export HOST.json [REPEATS]    Export As of a saved host project
 //
 // Each prints one line of "key=value" pairs: the fastest of the repeats in
-// seconds, and for export the layers and the host calls of one run.
+// seconds, and for export the reading of the host project apart, the layers
+// and the host calls of one run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,11 +38,14 @@ double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 int Load(const std::u16string& path, int repeats) {
   double best = 1e300;
   for (int i = 0; i < repeats; ++i) {
+    // Loaded and released, as the import loads and releases it.
     const auto t0 = Clock::now();
-    BE::IProjectRef project;
-    if (BE::GetBackend()->LoadProject(path, {}, project) != BE::kSuccess || !project) {
-      std::cerr << "perf_probe: the project library does not load the file\n";
-      return 1;
+    {
+      BE::IProjectRef project;
+      if (BE::GetBackend()->LoadProject(path, {}, project) != BE::kSuccess || !project) {
+        std::cerr << "perf_probe: the project library does not load the file\n";
+        return 1;
+      }
     }
     best = std::min(best, Since(t0));
   }
@@ -77,16 +81,18 @@ int Export(const std::string& hostJson, int repeats) {
   kvhost::Host& host = kvhost::Host::Get();
   const std::filesystem::path target =
       std::filesystem::temp_directory_path() / ("perf-probe-" + std::to_string(::getpid()) + ".tdproj");
-  double best = 1e300;
+  double best = 1e300, bestRead = 1e300;
   uint64_t calls = 0;
   std::size_t layers = 0;
   for (int i = 0; i < repeats; ++i) {
     host.Reset();
     std::string error;
+    const auto read = Clock::now();
     if (!kvhost::model::LoadProjectFile(hostJson, &error)) {
       std::cerr << "perf_probe: " << error << "\n";
       return 1;
     }
+    bestRead = std::min(bestRead, Since(read));
     layers = kvhost::model::Current()->Layers().size();
     auto registry = std::make_unique<SuiteRegistry>(host.GetBasicSuite(), 5);
     kvhost::internal::ScriptSaveDialogAnswer(qelcore::utility::UTF8ToUTF16(target.string()));
@@ -103,7 +109,7 @@ int Export(const std::string& hostJson, int repeats) {
     calls = host.CallCount() - callsBefore;
   }
   std::filesystem::remove(target);
-  std::cout << "seconds=" << best << " layers=" << layers << " calls=" << calls << "\n";
+  std::cout << "seconds=" << best << " read_seconds=" << bestRead << " layers=" << layers << " calls=" << calls << "\n";
   return 0;
 }
 

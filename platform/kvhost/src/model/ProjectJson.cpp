@@ -8,10 +8,12 @@
 #include <fstream>
 #include <iomanip>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <type_traits>
 #include <unordered_map>
 
 #include "model/JsonWriter.h"
@@ -577,12 +579,25 @@ struct Bad : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Reads values at one place of the text. The place is a link to the reader
+// of the enclosing value plus a member name or an index, and is spelled out
+// only for a message: a reader lives no longer than the one it came from
+// (Detached makes one that stands alone).
 class Reader {
 public:
-  explicit Reader(std::string path) : mPath(std::move(path)) {}
-  [[noreturn]] void Fail(const std::string& what) const { throw Bad(mPath + ": " + what); }
-  Reader At(const std::string& key) const { return Reader(mPath + "." + key); }
-  Reader At(std::size_t i) const { return Reader(mPath + "[" + std::to_string(i) + "]"); }
+  explicit Reader(std::string path) : mPath(std::make_shared<const std::string>(std::move(path))) {}
+  [[noreturn]] void Fail(const std::string& what) const { throw Bad(Path() + ": " + what); }
+  Reader At(const char* key) const { return Reader(this, key, 0); }
+  template <class Index, std::enable_if_t<std::is_integral_v<Index>, int> = 0>
+  Reader At(Index i) const {
+    return Reader(this, nullptr, static_cast<std::size_t>(i));
+  }
+  Reader Detached() const { return Reader(Path()); }
+  std::string Path() const {
+    if (mPath) return *mPath;
+    const std::string parent = mParent->Path();
+    return mKey ? parent + "." + mKey : parent + "[" + std::to_string(mIndex) + "]";
+  }
 
   const json& Member(const json& obj, const char* key) const {
     if (!obj.is_object()) Fail("expected an object");
@@ -658,7 +673,11 @@ public:
   }
 
 private:
-  std::string mPath;
+  Reader(const Reader* parent, const char* key, std::size_t index) : mParent(parent), mKey(key), mIndex(index) {}
+  std::shared_ptr<const std::string> mPath;  // a reader that stands alone
+  const Reader* mParent = nullptr;
+  const char* mKey = nullptr;
+  std::size_t mIndex = 0;
 };
 
 void ReadMarker(const Reader& r, const json& j, MarkerData& m) {
@@ -686,8 +705,9 @@ void ReadMarker(const Reader& r, const json& j, MarkerData& m) {
 void ReadOutline(const Reader& r, const json& j, OutlineData& o) {
   o.open = r.At("open").Bool(r.Member(j, "open"));
   const json& vs = r.At("vertices").Array(r.Member(j, "vertices"), 0, 1 << 20);
+  const Reader at = r.At("vertices");
   for (std::size_t i = 0; i < vs.size(); ++i) {
-    const Reader e = r.At("vertices").At(i);
+    const Reader e = at.At(i);
     e.Array(vs[i], 6, 6);
     double x[6];
     for (std::size_t k = 0; k < 6; ++k) x[k] = e.At(k).Number(vs[i][k]);
@@ -1273,7 +1293,7 @@ std::unique_ptr<Project> ReadProject(const json& root) {
         // Listed top first; made bottom first so each new layer goes on top.
         if (layers.size() + v.size() > kMaxObjects)
           a.Fail("more than " + std::to_string(kMaxObjects) + " layers, effects and masks in the project");
-        for (std::size_t k = v.size(); k-- > 0;) layers.push_back(PendingLayer{a.At(k), &v[k], id});
+        for (std::size_t k = v.size(); k-- > 0;) layers.push_back(PendingLayer{a.At(k).Detached(), &v[k], id});
       });
     }
   }
