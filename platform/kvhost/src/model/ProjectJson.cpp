@@ -9,6 +9,7 @@
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <boost/container/flat_map.hpp>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
@@ -23,7 +24,12 @@
 namespace kvhost::model {
 namespace {
 
-using json = nlohmann::json;
+// Parsed objects keep their members in one sorted array each: a lookup is a
+// binary search, and a parsed text takes less memory than with a node per
+// member.
+template <class Key, class Value, class Compare, class Allocator>
+using SortedMembers = boost::container::flat_map<Key, Value, Compare>;
+using json = nlohmann::basic_json<SortedMembers>;
 using qelcore::utility::UTF16ToUTF8;
 using qelcore::utility::UTF8ToUTF16;
 
