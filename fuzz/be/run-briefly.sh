@@ -19,5 +19,5 @@ for f in "$examples"/*.tdproj; do
   sed -e 's/<tdproj version="1"/<tdexchange version="1" exchange="TandrelKovaneExchange"/' -e 's#</tdproj>#</tdexchange>#' "$f" \
     > "$work/exchange/$(basename "$f" .tdproj).xml"
 done
-"$bin/be_project_loader_fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$work/loader"
-"$bin/be_exchange_xml_fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$work/exchange"
+"$here/../run-target.sh" "$bin/be_project_loader_fuzzer" "$seconds" "$work/loader"
+"$here/../run-target.sh" "$bin/be_exchange_xml_fuzzer" "$seconds" "$work/exchange"
