@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Projects, SameResults,
                                          Case{"markers", "examples/markers.tdproj"},
                                          Case{"nested-sequences", "examples/nested-sequences.tdproj"},
                                          Case{"effects", "examples/effects.tdproj"},
+                                         Case{"special-effects", "examples/special-effects.tdproj"},
                                          Case{"generated-150", "tests/e2e/fixtures/generated-150.tdproj"}),
                          [](const testing::TestParamInfo<Case>& info) {
                            std::string name = info.param.name;
