@@ -17,8 +17,13 @@
 #include "export/ClipRecord.h"
 #include "export/EditingModes.h"
 #include "export/HostReads.h"
+#include "export/ValuePolicies.h"
 #include "host/SuiteRegistry.h"
 #include "kvgp/KVGP.h"
+
+class KvEffect;
+class KvStream;
+class KvStreamValue;
 
 namespace Tandrel {
 
@@ -184,6 +189,51 @@ private:
   int32_t GetVolumeChannelType(const HostReads::Layer& layer) const;
   void ExportStreamIntoParameter(const HostReads::Layer& layer, int32_t streamKind, const BE::IParameterRef& param,
                                  const BE::IActionExecutorRef& executor);
+  bool IsLevelsStreamFlat(const HostReads::Layer& layer) const;
+  void ExportMotion(const HostReads::Layer& layer, const BE::IComponentRef& motion, const BE::IActionExecutorRef& executor);
+  void ExportLayerScale(const HostReads::Layer& layer, const BE::IComponentRef& motion, const BE::IActionExecutorRef& executor);
+  void CopyBlendMode(const HostReads::Layer& layer, const BE::IComponentRef& opacity, const BE::IActionExecutorRef& executor);
+  void CopyAudioLevels(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
+                       const BE::IComponentRef& volume, const BE::IActionExecutorRef& executor);
+  void ExportGenericEffectParams(const HostReads::Layer& layer, const KvEffect& effect, const BE::IComponentRef& component,
+                                 const BE::IActionExecutorRef& executor);
+
+public:
+  // Host streams into Tandrel parameters, each number through a value policy
+  // (parameters of components made for the layer's track items).
+  /// One host value into the parameter: its start value (when not keyed, or
+  /// when startValue), and a keyframe at tickTime when keyed (the host
+  /// keyframe's attributes copied), else the parameter made constant.
+  void ConvertStreamValue(const KvStream& stream, int32_t keyframeIndex, const BE::IParameterRef& param,
+                          const BE::IActionExecutorRef& executor, uint32_t valueType, const KvStreamValue& value,
+                          int64_t tickTime, bool timeVarying, bool startValue, const ValuePolicy& policy) const;
+  /// Stamps the time, then adds the keyframe (keyed) or makes the parameter constant.
+  static void CommitParamKeyframe(TVM::AnyKeyframe& record, const BE::IParameterRef& param,
+                                  const BE::IActionExecutorRef& executor, int64_t tickTime, bool timeVarying);
+  /// The stream's value at the layer's in-point as the parameter's constant value.
+  void ExportParamStatic(const HostReads::Layer& layer, const KvStream& stream, const BE::IParameterRef& param,
+                         const BE::IActionExecutorRef& executor, uint32_t valueType, const qelcore::Guid& mediaType,
+                         const ValuePolicy& policy) const;
+  /// Every keyframe of the stream; the first one's value is also the start value.
+  void ExportParamKeyframes(const HostReads::Layer& layer, const KvStream& stream, const BE::IParameterRef& param,
+                            const BE::IActionExecutorRef& executor, uint32_t valueType, const qelcore::Guid& mediaType,
+                            const ValuePolicy& policy) const;
+  /// The stream into parameter index of the component, keyed or constant; a
+  /// missing parameter is skipped (it keeps its default).
+  void ExportParam(const HostReads::Layer& layer, const KvStream& stream, const BE::IActionExecutorRef& executor,
+                   const BE::IComponentRef& component, uint32_t valueType, int64_t index, const qelcore::Guid& mediaType,
+                   const ValuePolicy& policy) const;
+  void ExportVideoParamByIndex(const HostReads::Layer& layer, int32_t streamKind, const BE::IComponentRef& component,
+                               const BE::IActionExecutorRef& executor, uint32_t valueType, int64_t index) const;
+  void ExportVideoParamByIndexDivided(const HostReads::Layer& layer, int32_t streamKind, const BE::IComponentRef& component,
+                                      const BE::IActionExecutorRef& executor, uint32_t valueType, int64_t index,
+                                      int32_t xDivisor, int32_t yDivisor) const;
+  /// Interpolation, temporal mode and ease of host keyframe index, and for
+  /// spatial point streams the tangents, into the record under the policy.
+  void ExportKeyframeAttributes(const KvStream& stream, int32_t keyframeIndex, TVM::AnyKeyframe& record,
+                                const ValuePolicy& policy) const;
+
+private:
 
   BE::IProjectSettingsRef mProjectSettings;
   BE::IProjectRef mProject;

@@ -2,6 +2,7 @@
 // master clips and clip items, compositions sequences.
 #include <cstring>
 
+#include "export/ExactExtension.h"
 #include "export/ExportTexts.h"
 #include "export/LayeredImageSelection.h"
 #include "export/ProjectExporter.h"
@@ -25,14 +26,6 @@ namespace {
 using ExportTexts::kSolidPath;  // the decimal text of FourCharCodes::kSolidColor
 const qelcore::Guid& kOfflineKind = Constants::kMediaImporterID;
 constexpr int64_t kStillDuration = Constants::kTwelveHoursInTicks;  // 43200 seconds
-
-// The extension of a path's file name with its dot, as written (no case folding).
-std::u16string ExactExtension(const std::u16string& path) {
-  const std::size_t sep = path.find_last_of(u"/\\");
-  const std::size_t dot = path.rfind(u'.');
-  if (dot == std::u16string::npos || (sep != std::u16string::npos && dot < sep)) return std::u16string();
-  return path.substr(dot);
-}
 
 int32_t SampleFormatCode(const KVGP_SoundFormat& sound) {
   if (sound.bytes_per_sample == 1 && sound.encoding == 1) return 1;

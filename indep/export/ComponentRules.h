@@ -1,0 +1,54 @@
+#pragma once
+// The rules by which host layers and effects are described as Tandrel
+// components: parameter signatures, keyframe interpolation codes, blend modes
+// and the names of the offline filters made for host effects.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BE/Component.h"
+#include "export/HostReads.h"
+
+class KvEffect;
+class KvStream;
+
+namespace Tandrel {
+
+using ParamSignature = std::vector<BE::OfflineComponentParam>;
+
+void AppendParamSignature(uint32_t valueType, bool timeVarying, ParamSignature& signature);
+/// (valueType, whether the layer's stream of that kind is keyed); a layer without the stream gives a constant entry.
+void AppendStreamParamSignature(const HostReads::Layer& layer, int32_t streamKind, uint32_t valueType,
+                                ParamSignature& signature);
+/// Nothing for a value type of -1; else (valueType, whether the effect's parameter index is keyed).
+void AppendEffectParamSignature(const KvEffect& effect, int32_t index, int32_t valueType, ParamSignature& signature);
+/// One entry for each effect parameter 1 to n-1. A parameter whose host type
+/// has no value type keeps its place with a constant binary entry, so that
+/// entry k always stands for host parameter k + 1.
+void AppendEffectParamSignatures(const KvEffect& effect, ParamSignature& signature);
+
+/// The fixed components' signatures: the volume (a constant switch, the
+/// level), the opacity (opacity, blend mode, one more) and the motion
+/// (position, scale, scale width, uniform scale, rotation, anchor point, one
+/// more); entries made from layer streams declare whether the stream is keyed.
+void BuildLevelParamSignature(const HostReads::Layer& layer, ParamSignature& signature);
+void BuildOpacityParamSignature(const HostReads::Layer& layer, ParamSignature& signature);
+void BuildMotionParamSignature(const HostReads::Layer& layer, ParamSignature& signature);
+/// The channel volume: a constant switch, then both level channels.
+void BuildChannelVolumeParamSignature(const HostReads::Layer& layer, ParamSignature& signature);
+
+/// The value type that holds the place of a host parameter without one.
+inline constexpr uint32_t kPlaceHolderValueType = BE::kParamValueType_BinaryData;
+
+/// Host interpolation 1 linear, 2 bezier, 3 hold to the keyframe codes 0, 5, 4 (anything else: linear).
+uint32_t HostInterpolationToKeyframe(int32_t hostInterpolation);
+/// An ease influence as the keyframe record takes it: one that host rounding
+/// put a hair outside 0..1 is brought back to the bound; anything else is
+/// handed on as it is.
+double ExportedInfluence(double influence);
+/// The host transfer mode as a Tandrel blend mode (18 for modes it has none for).
+int32_t TransferModeToBlendMode(int32_t hostMode);
+/// "KV." and the host match name, with the renames of filters known by another name.
+std::u16string GenericFilterName(const std::u16string& hostMatchName);
+
+}  // namespace Tandrel

@@ -1,0 +1,55 @@
+#include "export/StreamReads.h"
+
+#include <cstring>
+
+#include "export/ExportErrors.h"
+#include "host/HostErrorCode.h"
+#include "host/KvStream.h"
+#include "host/TimeConversion.h"
+
+namespace Tandrel {
+
+void HostNumbers(const KvStreamValue& value, double (&v)[4]) {
+  static_assert(sizeof(KVGP_StreamVal) >= sizeof v);
+  std::memcpy(v, value.GetRecord().val.bytes, sizeof v);
+}
+
+KvStreamValue ValueAtInPoint(const SuiteRegistry& r, const HostReads::Layer& layer, const KvStream& stream,
+                             qelmediatypes::FrameRate frame, int64_t* ticks) {
+  KVGP_Time inPoint{0, 1};
+  Check(r.LayerSuite()->GetLayerInPoint(layer.handle, KVGP_TimeMode_COMP, &inPoint));
+  if (ticks) *ticks = HostTimeToTicks(frame, inPoint).GetTicks();
+  return stream.GetValue(KVGP_TimeMode_LAYER, inPoint, 0);
+}
+
+KvStreamValue KeyframeValue(const SuiteRegistry& r, const KvStream& stream, int32_t k) {
+  KVGP_StreamValue raw{};
+  Check(r.KeyframeSuite()->GetNewKeyframeValue(r.PluginID(), stream.GetHandle(), k, &raw));
+  return KvStreamValue::FromHost(raw);
+}
+
+int64_t KeyframeTicks(const SuiteRegistry& r, const KvStream& stream, int32_t k, qelmediatypes::FrameRate frame) {
+  KVGP_Time time{0, 1};
+  Check(r.KeyframeSuite()->GetKeyframeTime(stream.GetHandle(), k, KVGP_TimeMode_LAYER, &time));
+  return HostTimeToTicks(frame, time).GetTicks();
+}
+
+TVM::AnyKeyframe NewKeyframeRecord(const TVM::AnyValue& value) {
+  TVM::AnyKeyframe record;
+  record.inEase = TVM::TemporalEase(0.0, 0.0);
+  record.outEase = TVM::TemporalEase(0.0, 0.0);
+  if (std::holds_alternative<TVM::Point>(value)) {
+    record.spatialInterpolation = TVM::kSpatialInterpolation_Bezier;
+    record.spatialMode = TVM::kSpatialMode_AutoBezier;
+  }
+  record.value = value;
+  return record;
+}
+
+void SetParamStartValue(const BE::IParameterRef& param, const TVM::AnyValue& value) {
+  if (!param) throw VRT::NullInterfaceException();
+  if (!param->SetStartValue(value))
+    throw ExportRefusedError(BE::kErrorInvalidArgument, "the project library refused the value of a parameter");
+}
+
+}  // namespace Tandrel

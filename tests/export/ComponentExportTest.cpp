@@ -1,0 +1,292 @@
+// What the exporter makes of a layer's streams and effects: the opacity and
+// motion components of its video item with their keyframes (interpolation,
+// ease, spatial tangents), its blend mode, and its effects as offline filters.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "BE/BE.h"
+#include "export/ProjectExporter.h"
+#include "kvhost/Host.h"
+#include "kvhost/Model.h"
+#include "kvhost/ProjectJson.h"
+#include "kvhost/ProjectModel.h"
+#include "kvinternal/FILE_SaveDialog.h"
+#include "qelcore/utility/TextConversion.h"
+
+namespace Tandrel {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int64_t kSecond = 254016000000;
+
+// One composition "Main" of 10 s at 25 fps, 1280 x 720, with a footage item of the same size.
+std::string HostProject(const std::string& layers) {
+  return R"({"format": "kvhost project", "version": 1, "name": "Components", "items": [
+    {"id": 1, "type": "footage", "name": "clip.mov", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/f/clip.mov", "width": 1280, "height": 720, "duration": [20, 1],
+                 "hasVideo": true, "hasAudio": false,
+                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
+    {"id": 2, "type": "composition", "name": "Main", "parent": null, "width": 1280, "height": 720,
+     "duration": [10, 1], "frameDuration": [1, 25], "layers": [)" +
+         layers + "]}]}";
+}
+
+// An installed effect with a parameter of every kind the host has (after the
+// input layer), for the generic filter; installed once per test program.
+const char* const kEveryKind = "Test Every Kind";
+void InstallEveryKind() {
+  using namespace kvhost::model;
+  static const bool installed = [] {
+    InstalledEffect e;
+    e.matchName = kEveryKind;
+    e.name = kEveryKind;
+    e.category = "Test";
+    auto param = [&](int32_t type, StreamType streamType, bool canVary, int32_t flags = 0) {
+      EffectParamInfo p;
+      p.paramType = type;
+      p.stream.name = "P" + std::to_string(e.params.size());
+      p.stream.type = streamType;
+      p.stream.canVary = canVary;
+      p.stream.flags = flags;
+      p.stream.minValue = -1e6;
+      p.stream.maxValue = 1e6;
+      e.params.push_back(p);
+    };
+    param(kParamLayer, StreamType::kLayerID, false);
+    param(kParamSlider, StreamType::kOneD, true);                               // 1
+    param(kParamPopup, StreamType::kOneD, true);                                // 2
+    param(kParamPath, StreamType::kMaskID, false);                              // 3: no value type
+    param(kParamPoint, StreamType::kTwoDSpatial, true, KVGP_StreamFlag_SPATIAL);  // 4
+    param(kParamGroupStart, StreamType::kNoData, false);                        // 5
+    param(kParamFloatSlider, StreamType::kOneD, true);                          // 6
+    param(kParamCheckbox, StreamType::kOneD, true);                             // 7
+    param(kParamColor, StreamType::kColor, true);                               // 8
+    param(kParamAngle, StreamType::kOneD, true);                                // 9
+    param(kParamArbitrary, StreamType::kArbitrary, true);                       // 10: no value type
+    AddInstalledEffect(std::move(e));
+    return true;
+  }();
+  (void)installed;
+}
+
+class ComponentExportTest : public testing::Test {
+protected:
+  void SetUp() override {
+    kvhost::Host::Get().Reset();
+    InstallEveryKind();
+    registry = std::make_unique<SuiteRegistry>(kvhost::Host::Get().GetBasicSuite(), 5);
+    folder = fs::temp_directory_path() / ("components-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    exporter.reset();
+    registry.reset();
+    fs::remove_all(folder);
+  }
+  // Exports a project with one layer of the footage (its JSON members after id and source).
+  void ExportLayer(const std::string& members) {
+    std::string error;
+    ASSERT_TRUE(kvhost::model::LoadProjectJson(
+        HostProject(std::string(R"({"id": 10, "name": "L", "source": 1, "flags": 1, )") + members + "}"), &error))
+        << error;
+    kvhost::internal::ScriptSaveDialogAnswer(qelcore::utility::UTF8ToUTF16((folder / "out.tdproj").string()));
+    exporter = std::make_unique<ProjectExporter>(5, registry.get(), nullptr);
+    exporter->ExportProjectAs();
+  }
+  // The components of the video item of the layer, in chain order.
+  std::vector<BE::IComponentRef> Components() const {
+    BE::ISequenceRef sequence;
+    BE::ForEachProjectItem(exporter->GetProject()->GetRootItem(), [&](const BE::IProjectItemRef& item) {
+      const BE::IClipProjectItemRef clip(item);
+      if (clip && clip->GetMasterClip()->GetName() == u"Main") sequence = clip->GetMasterClip()->GetSequence();
+      return !sequence;
+    });
+    for (const BE::ITrackRef& track : sequence->GetTrackGroup(BE::kMediaType_Video)->GetTracks())
+      for (const BE::ITrackItemRef& item : track->GetTrackItems(BE::kTrackItemType_Clip))
+        return VRT::InterfaceRef<BE::IComponentOwner>(item)->GetComponentChain()->GetComponents();
+    return {};
+  }
+  static std::string Name(const BE::IComponentRef& c) { return c->GetMatchName().ToUTF8(); }
+  template <class T>
+  static T Start(const BE::IParameterRef& p) {
+    T v{};
+    EXPECT_TRUE(BE::GetStartValue(p, v));
+    return v;
+  }
+
+  std::unique_ptr<SuiteRegistry> registry;
+  std::unique_ptr<ProjectExporter> exporter;
+  fs::path folder;
+};
+
+TEST_F(ComponentExportTest, ConstantLayerGivesOpacityThenMotionWithFractionsOfTheFrames) {
+  ExportLayer(R"("transferMode": {"mode": 4}, "streams": [
+      {"kind": 0, "value": [320, 180, 0]}, {"kind": 1, "value": [960, 540, 0]}, {"kind": 2, "value": [100, 50, 100]},
+      {"kind": 3, "value": 30}, {"kind": 4, "value": 75}])");
+  const auto components = Components();
+  ASSERT_EQ(components.size(), 2u);
+  const BE::IComponentRef opacity = components[0], motion = components[1];
+  EXPECT_EQ(Name(opacity), "KV.NVLR Opacity");
+  EXPECT_TRUE(opacity->IsMarked());
+  ASSERT_EQ(opacity->GetParamCount(), 3u);
+  EXPECT_EQ(Start<float>(opacity->GetParam(0)), 75.0f);
+  EXPECT_FALSE(opacity->GetParam(0)->IsTimeVarying());
+  EXPECT_EQ(Start<int32_t>(opacity->GetParam(1)), 14);  // the host's mode 4
+
+  EXPECT_EQ(Name(motion), "KV.NVLR Motion");
+  EXPECT_TRUE(motion->IsMarked());
+  ASSERT_EQ(motion->GetParamCount(), 7u);
+  EXPECT_EQ(Start<TVM::Point>(motion->GetParam(0)), (TVM::Point{0.75, 0.75}));
+  EXPECT_EQ(Start<float>(motion->GetParam(1)), 50.0f);   // scale height
+  EXPECT_EQ(Start<float>(motion->GetParam(2)), 100.0f);  // scale width
+  EXPECT_FALSE(Start<bool>(motion->GetParam(3)));
+  EXPECT_EQ(Start<float>(motion->GetParam(4)), 30.0f);
+  EXPECT_EQ(Start<TVM::Point>(motion->GetParam(5)), (TVM::Point{0.25, 0.25}));
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_FALSE(motion->GetParam(static_cast<int64_t>(i))->IsTimeVarying()) << i;
+}
+
+TEST_F(ComponentExportTest, KeyedPositionKeepsInterpolationEaseAndSpatialTangentsAsFractions) {
+  ExportLayer(R"("streams": [{"kind": 1, "keyframes": [
+      {"time": [0, 1], "value": [640, 360, 0], "interpolation": [2, 2], "easeIn": [[36, 0.25]], "easeOut": [[72, 0.5]],
+       "tangentIn": [0, 0, 0], "tangentOut": [128, 72, 0], "flags": 12},
+      {"time": [1, 1], "value": [1280, 720, 0], "interpolation": [1, 3], "flags": 4}]}])");
+  const auto components = Components();
+  ASSERT_EQ(components.size(), 2u);
+  const BE::IParameterRef position = components[1]->GetParam(0);
+  EXPECT_TRUE(position->IsTimeVarying());
+  EXPECT_EQ(Start<TVM::Point>(position), (TVM::Point{0.5, 0.5}));
+  const auto keys = position->GetKeyframes();
+  ASSERT_EQ(keys.size(), 2u);
+
+  EXPECT_EQ(keys[0].time.GetTicks(), 0);
+  EXPECT_EQ(keys[0].value, TVM::AnyValue(TVM::Point{0.5, 0.5}));
+  EXPECT_EQ(keys[0].interpolation, TVM::kInterpolation_Bezier);
+  EXPECT_EQ(keys[0].temporalMode, TVM::kTemporalMode_None);  // flags 12 hold no temporal continuity
+  // A spatial path's speeds scale with its values: divided by the frame's height.
+  EXPECT_DOUBLE_EQ(keys[0].inEase.GetSpeed(), 0.05);
+  EXPECT_DOUBLE_EQ(keys[0].inEase.GetInfluence(), 0.25);
+  EXPECT_DOUBLE_EQ(keys[0].outEase.GetSpeed(), 0.1);
+  EXPECT_DOUBLE_EQ(keys[0].outEase.GetInfluence(), 0.5);
+  EXPECT_EQ(keys[0].inTangent, (TVM::Point{0.0, 0.0}));
+  EXPECT_EQ(keys[0].outTangent, (TVM::Point{0.1, 0.1}));
+  EXPECT_EQ(keys[0].spatialInterpolation, TVM::kSpatialInterpolation_Bezier);
+  EXPECT_EQ(keys[0].spatialMode, TVM::kSpatialMode_AutoBezier);
+
+  EXPECT_EQ(keys[1].time.GetTicks(), kSecond);
+  EXPECT_EQ(keys[1].value, TVM::AnyValue(TVM::Point{1.0, 1.0}));
+  EXPECT_EQ(keys[1].interpolation, TVM::kInterpolation_Hold);
+  EXPECT_DOUBLE_EQ(keys[1].inEase.GetInfluence(), 1.0 / 3.0);
+  EXPECT_EQ(keys[1].spatialInterpolation, TVM::kSpatialInterpolation_Linear);  // no tangent
+  EXPECT_EQ(keys[1].spatialMode, TVM::kSpatialMode_Continuous);
+}
+
+TEST_F(ComponentExportTest, KeyedOneDimensionalStreamsKeepTheirEaseUnscaled) {
+  ExportLayer(R"("streams": [
+      {"kind": 3, "keyframes": [
+        {"time": [0, 1], "value": 0, "interpolation": [2, 3], "easeIn": [[40, 0.2]], "easeOut": [[80, 0.6]], "flags": 2},
+        {"time": [2, 1], "value": 90, "interpolation": [2, 2], "flags": 1},
+        {"time": [3, 1], "value": 45}]},
+      {"kind": 4, "keyframes": [{"time": [0, 1], "value": 100}, {"time": [1, 1], "value": 0}]}])");
+  const auto components = Components();
+  ASSERT_EQ(components.size(), 2u);
+  const auto rotation = components[1]->GetParam(4)->GetKeyframes();
+  ASSERT_EQ(rotation.size(), 3u);
+  EXPECT_EQ(Start<float>(components[1]->GetParam(4)), 0.0f);
+  // Out hold with in bezier and temporal continuity: a held key that keeps its continuity.
+  EXPECT_EQ(rotation[0].interpolation, TVM::kInterpolation_Hold);
+  EXPECT_EQ(rotation[0].temporalMode, TVM::kTemporalMode_Continuous);
+  EXPECT_DOUBLE_EQ(rotation[0].inEase.GetSpeed(), 40.0);
+  EXPECT_DOUBLE_EQ(rotation[0].outEase.GetSpeed(), 80.0);
+  EXPECT_DOUBLE_EQ(rotation[0].outEase.GetInfluence(), 0.6);
+  EXPECT_EQ(rotation[1].interpolation, TVM::kInterpolation_Bezier);
+  EXPECT_EQ(rotation[1].temporalMode, TVM::kTemporalMode_Continuous);
+  EXPECT_EQ(rotation[1].value, TVM::AnyValue(90.0f));
+  EXPECT_EQ(rotation[1].time.GetTicks(), 2 * kSecond);
+  EXPECT_EQ(rotation[2].interpolation, TVM::kInterpolation_Linear);
+  EXPECT_EQ(rotation[2].temporalMode, TVM::kTemporalMode_None);
+
+  const BE::IParameterRef opacity = components[0]->GetParam(0);
+  EXPECT_TRUE(opacity->IsTimeVarying());
+  EXPECT_EQ(Start<float>(opacity), 100.0f);
+  ASSERT_EQ(opacity->GetKeyframes().size(), 2u);
+  EXPECT_EQ(opacity->GetKeyframes()[1].value, TVM::AnyValue(0.0f));
+}
+
+TEST_F(ComponentExportTest, KeyedScaleGoesToBothScalesWithoutAttributes) {
+  ExportLayer(R"("streams": [{"kind": 2, "keyframes": [
+      {"time": [0, 1], "value": [100, 100, 100], "interpolation": [2, 2], "easeOut": [[5, 0.5]]},
+      {"time": [1, 1], "value": [50, 50, 100]}]}])");
+  const BE::IComponentRef motion = Components().at(1);
+  for (int64_t p : {1, 2}) {
+    const BE::IParameterRef scale = motion->GetParam(p);
+    EXPECT_TRUE(scale->IsTimeVarying()) << p;
+    EXPECT_EQ(Start<float>(scale), 100.0f) << p;
+    const auto keys = scale->GetKeyframes();
+    ASSERT_EQ(keys.size(), 2u) << p;
+    EXPECT_EQ(keys[1].value, TVM::AnyValue(50.0f));
+    EXPECT_EQ(keys[1].time.GetTicks(), kSecond);
+    EXPECT_EQ(keys[0].interpolation, TVM::kInterpolation_Linear);
+    EXPECT_EQ(keys[0].outEase, TVM::TemporalEase(0.0, 0.0));
+  }
+  EXPECT_TRUE(Start<bool>(motion->GetParam(3)));
+}
+
+TEST_F(ComponentExportTest, EffectsFollowTheFixedComponentsLastFirstAndAnEffectThatIsOffIsDisabled) {
+  ExportLayer(R"("effects": [
+      {"matchName": "NVLR Tint", "params": [{"index": 1, "value": [1, 0.5, 0.25, 0]},
+                                            {"index": 3, "keyframes": [{"time": [0, 1], "value": 40},
+                                                                       {"time": [1, 1], "value": 80}]}]},
+      {"matchName": "NVLR Fill", "flags": 0}])");
+  const auto components = Components();
+  ASSERT_EQ(components.size(), 4u);
+  EXPECT_EQ(Name(components[2]), "KV.NVLR Fill");
+  EXPECT_TRUE(components[2]->IsDisabled());
+  EXPECT_FALSE(components[2]->IsMarked());
+  const BE::IComponentRef tint = components[3];
+  EXPECT_EQ(Name(tint), "KV.NVLR Tint");
+  EXPECT_FALSE(tint->IsDisabled());
+  ASSERT_EQ(tint->GetParamCount(), 3u);
+  EXPECT_EQ(tint->GetParam(0)->GetValueType(), BE::kParamValueType_UInt64);
+  EXPECT_EQ(Start<TVM::PackedColor>(tint->GetParam(0)), BE::ConvertValueToColorParameter(255.0f, 127.5f, 63.75f, 0.0f));
+  const BE::IParameterRef amount = tint->GetParam(2);
+  EXPECT_TRUE(amount->IsTimeVarying());
+  EXPECT_EQ(Start<double>(amount), 40.0);
+  ASSERT_EQ(amount->GetKeyframes().size(), 2u);
+  EXPECT_EQ(amount->GetKeyframes()[1].value, TVM::AnyValue(80.0));
+}
+
+// Every host parameter after the input layer has its entry, in its place:
+// entry k stands for host parameter k + 1, also after parameters that carry
+// no value (a path, arbitrary data), so an import puts each value back where
+// it came from.
+TEST_F(ComponentExportTest, GenericFilterKeepsEveryParameterInItsPlace) {
+  ExportLayer(std::string(R"("effects": [{"matchName": ")") + kEveryKind + R"(", "params": [
+      {"index": 1, "value": 7}, {"index": 2, "value": 3}, {"index": 4, "value": [640, 180]},
+      {"index": 6, "value": 0.75}, {"index": 7, "value": 1}, {"index": 8, "value": [1, 1, 0, 0]},
+      {"index": 9, "keyframes": [{"time": [0, 1], "value": 45}, {"time": [1, 1], "value": 90}]}]}])");
+  const auto components = Components();
+  ASSERT_EQ(components.size(), 3u);
+  const BE::IComponentRef filter = components[2];
+  EXPECT_EQ(Name(filter), std::string("KV.") + kEveryKind);
+  const uint32_t types[] = {5, 5, 14, 15, 12, 10, 12, 8, 9, 14};
+  ASSERT_EQ(filter->GetParamCount(), std::size(types));
+  for (std::size_t k = 0; k < std::size(types); ++k) {
+    EXPECT_EQ(filter->GetParam(static_cast<int64_t>(k))->GetValueType(), types[k]) << k;
+    EXPECT_EQ(filter->GetParam(static_cast<int64_t>(k))->IsTimeVarying(), k == 8) << k;
+  }
+  EXPECT_EQ(Start<int32_t>(filter->GetParam(0)), 7);
+  EXPECT_EQ(Start<int32_t>(filter->GetParam(1)), 2);  // choices count from 0
+  EXPECT_FALSE(filter->GetParam(2)->HoldsData());
+  EXPECT_EQ(Start<TVM::Point>(filter->GetParam(3)), (TVM::Point{0.5, 0.25}));  // of the 1280 x 720 source
+  EXPECT_FALSE(Start<bool>(filter->GetParam(4)));
+  EXPECT_EQ(Start<double>(filter->GetParam(5)), 0.75);
+  EXPECT_TRUE(Start<bool>(filter->GetParam(6)));
+  EXPECT_EQ(Start<TVM::PackedColor>(filter->GetParam(7)), BE::ConvertValueToColorParameter(255.0f, 255.0f, 0.0f, 0.0f));
+  EXPECT_EQ(Start<float>(filter->GetParam(8)), 45.0f);
+  EXPECT_EQ(filter->GetParam(8)->GetKeyframes().size(), 2u);
+}
+
+}  // namespace
+}  // namespace Tandrel
