@@ -12,10 +12,14 @@ void AppendParamSignature(uint32_t valueType, bool timeVarying, ParamSignature& 
   signature.push_back(BE::OfflineComponentParam{valueType, timeVarying});
 }
 
+bool IsStreamKeyed(const HostReads::Layer& layer, int32_t streamKind) {
+  const KvStream stream = KvLayer(layer.handle, layer.ownFrame).GetStream(streamKind);
+  return !stream.IsNull() && stream.IsTimeVarying();
+}
+
 void AppendStreamParamSignature(const HostReads::Layer& layer, int32_t streamKind, uint32_t valueType,
                                 ParamSignature& signature) {
-  const KvStream stream = KvLayer(layer.handle, layer.ownFrame).GetStream(streamKind);
-  AppendParamSignature(valueType, !stream.IsNull() && stream.IsTimeVarying(), signature);
+  AppendParamSignature(valueType, IsStreamKeyed(layer, streamKind), signature);
 }
 
 void AppendEffectParamSignature(const KvEffect& effect, int32_t index, int32_t valueType, ParamSignature& signature) {
@@ -47,9 +51,11 @@ void BuildOpacityParamSignature(const HostReads::Layer& layer, ParamSignature& s
 
 void BuildMotionParamSignature(const HostReads::Layer& layer, ParamSignature& signature) {
   AppendStreamParamSignature(layer, KVGP_LayerStream_POSITION, BE::kParamValueType_Point, signature);
-  AppendStreamParamSignature(layer, KVGP_LayerStream_SCALE, BE::kParamValueType_Float, signature);
-  AppendStreamParamSignature(layer, KVGP_LayerStream_SCALE, BE::kParamValueType_Float, signature);
-  AppendStreamParamSignature(layer, KVGP_LayerStream_SCALE, BE::kParamValueType_Bool, signature);
+  // The three scale entries share one stream: asked once.
+  const bool scaleKeyed = IsStreamKeyed(layer, KVGP_LayerStream_SCALE);
+  AppendParamSignature(BE::kParamValueType_Float, scaleKeyed, signature);
+  AppendParamSignature(BE::kParamValueType_Float, scaleKeyed, signature);
+  AppendParamSignature(BE::kParamValueType_Bool, scaleKeyed, signature);
   AppendStreamParamSignature(layer, KVGP_LayerStream_ROTATION, BE::kParamValueType_Float, signature);
   AppendStreamParamSignature(layer, KVGP_LayerStream_ANCHORPOINT, BE::kParamValueType_Point, signature);
   AppendParamSignature(BE::kParamValueType_Double, false, signature);
@@ -57,8 +63,9 @@ void BuildMotionParamSignature(const HostReads::Layer& layer, ParamSignature& si
 
 void BuildChannelVolumeParamSignature(const HostReads::Layer& layer, ParamSignature& signature) {
   AppendParamSignature(BE::kParamValueType_Bool, false, signature);
-  AppendStreamParamSignature(layer, KVGP_LayerStream_AUDIO, BE::kParamValueType_Float, signature);
-  AppendStreamParamSignature(layer, KVGP_LayerStream_AUDIO, BE::kParamValueType_Float, signature);
+  const bool levelsKeyed = IsStreamKeyed(layer, KVGP_LayerStream_AUDIO);
+  AppendParamSignature(BE::kParamValueType_Float, levelsKeyed, signature);
+  AppendParamSignature(BE::kParamValueType_Float, levelsKeyed, signature);
 }
 
 uint32_t HostInterpolationToKeyframe(int32_t hostInterpolation) {

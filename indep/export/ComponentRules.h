@@ -17,6 +17,8 @@ namespace Tandrel {
 using ParamSignature = std::vector<BE::OfflineComponentParam>;
 
 void AppendParamSignature(uint32_t valueType, bool timeVarying, ParamSignature& signature);
+/// Whether the layer's stream of that kind is keyed (false when the layer has none).
+bool IsStreamKeyed(const HostReads::Layer& layer, int32_t streamKind);
 /// (valueType, whether the layer's stream of that kind is keyed); a layer without the stream gives a constant entry.
 void AppendStreamParamSignature(const HostReads::Layer& layer, int32_t streamKind, uint32_t valueType,
                                 ParamSignature& signature);

@@ -187,7 +187,8 @@ private:
                           const BE::IActionExecutorRef& executor, const qelcore::Guid& mediaType);
   bool CheckLayerMixerAndSource(const HostReads::Layer& layer) const;
   int32_t GetVolumeChannelType(const HostReads::Layer& layer) const;
-  void ExportStreamIntoParameter(const HostReads::Layer& layer, int32_t streamKind, const BE::IParameterRef& param,
+  /// The layer stream into a double parameter, keyed or constant; true when keyed.
+  bool ExportStreamIntoParameter(const HostReads::Layer& layer, int32_t streamKind, const BE::IParameterRef& param,
                                  const BE::IActionExecutorRef& executor);
   bool IsLevelsStreamFlat(const HostReads::Layer& layer) const;
   void ExportMotion(const HostReads::Layer& layer, const BE::IComponentRef& motion, const BE::IActionExecutorRef& executor);

@@ -240,16 +240,18 @@ bool ProjectExporter::CheckLayerMixerAndSource(const HostReads::Layer& layer) co
   return result;
 }
 
-void ProjectExporter::ExportStreamIntoParameter(const HostReads::Layer& layer, int32_t streamKind,
+bool ProjectExporter::ExportStreamIntoParameter(const HostReads::Layer& layer, int32_t streamKind,
                                                 const BE::IParameterRef& param, const BE::IActionExecutorRef& executor) {
   const KvStream stream(HostReads::NewLayerStream(*mSuites, layer, streamKind));
-  if (stream.IsNull()) return;
-  if (stream.IsTimeVarying())
+  if (stream.IsNull()) return false;
+  const bool keyed = stream.IsTimeVarying();
+  if (keyed)
     ExportParamKeyframes(layer, stream, param, executor, BE::kParamValueType_Double, BE::kMediaType_Video,
                          IdentityPolicy{});
   else
     ExportParamStatic(layer, stream, param, executor, BE::kParamValueType_Double, BE::kMediaType_Video,
                       IdentityPolicy{});
+  return keyed;
 }
 
 }  // namespace Tandrel

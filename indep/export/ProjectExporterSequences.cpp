@@ -322,7 +322,13 @@ void ProjectExporter::ExportTimeRemap(const HostReads::Layer& layer, const BE::I
   if (!clip) return;
   const BE::IParameterRef param = clip->GetTimeRemappingParameter();
   if (!param) return;
-  ExportStreamIntoParameter(layer, KVGP_LayerStream_TIME_REMAP, param, executor);
+  // The host remaps a layer's time by keying it: a keyed remapping is
+  // switched on, starting at its first key's value; a constant one stays off.
+  if (!ExportStreamIntoParameter(layer, KVGP_LayerStream_TIME_REMAP, param, executor)) return;
+  double start = 0.0;
+  BE::GetStartValue(param, start);
+  Run(executor, clip->CreateSetTimeRemappingAction(BE::TimeRemapping{false, start}));
+  Run(executor, param->CreateSetTimeVaryingAction(true));
 }
 
 }  // namespace Tandrel

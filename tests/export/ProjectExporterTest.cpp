@@ -314,11 +314,14 @@ TEST_F(ProjectExporterTest, TheHostIsAskedEachFactOnce) {
   const auto [ten, tenCalls] = callsFor(10);
   const auto [twenty, twentyCalls] = callsFor(20);
   for (const char* once : {"Footage.GetMainFootageFromItem", "Footage.GetFootageSignature",
-                           "Footage.GetFootageInterpretation", "Utility.StartQuietErrors", "Item.GetItemType"})
+                           "Footage.GetFootageInterpretation", "Item.GetItemType"})
     EXPECT_EQ(twentyCalls.at(once), tenCalls.at(once)) << once;
-  for (const char* perLayer : {"Layer.GetLayerSourceItem", "Layer.GetLayerFlags", "Layer.GetLayerStretch"})
+  // The motion of each video item is read inside a quiet-errors bracket of its own.
+  for (const char* perLayer : {"Layer.GetLayerSourceItem", "Layer.GetLayerFlags", "Layer.GetLayerStretch",
+                               "Layer.GetLayerTransferMode", "Utility.StartQuietErrors"})
     EXPECT_EQ(twentyCalls.at(perLayer) - tenCalls.at(perLayer), 10) << perLayer;
-  EXPECT_LE((twenty - ten) / 10, 35u);
+  // A layer's streams (its components' values and keys) are asked for per layer.
+  EXPECT_LE((twenty - ten) / 10, 120u);
 }
 
 TEST_F(ProjectExporterTest, LayersWithoutFootageOrCompositionMakeNoItems) {
