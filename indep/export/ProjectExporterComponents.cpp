@@ -150,6 +150,9 @@ void ProjectExporter::ExportLayerEffects(const HostReads::Layer& layer, const BE
         ClearExportable();
       continue;
     }
+    // The mixer shapes the layer's sound: its audio item carries it, and a
+    // picture filter made of it would come back as a second mixer.
+    if (matchName == Constants::kHostMatchName_AudStereoMixer) continue;
 
     // Every picture effect goes as an offline filter named after it.
     const std::u16string name = GenericFilterName(matchName);

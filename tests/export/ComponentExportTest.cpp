@@ -233,12 +233,13 @@ TEST_F(ComponentExportTest, KeyedScaleGoesToBothScalesWithoutAttributes) {
   EXPECT_TRUE(Start<bool>(motion->GetParam(3)));
 }
 
-TEST_F(ComponentExportTest, EffectsFollowTheFixedComponentsLastFirstAndAnEffectThatIsOffIsDisabled) {
+TEST_F(ComponentExportTest, PictureEffectsFollowTheFixedComponentsLastFirstAndAnEffectThatIsOffIsDisabled) {
   ExportLayer(R"("effects": [
       {"matchName": "NVLR Tint", "params": [{"index": 1, "value": [1, 0.5, 0.25, 0]},
                                             {"index": 3, "keyframes": [{"time": [0, 1], "value": 40},
                                                                        {"time": [1, 1], "value": 80}]}]},
-      {"matchName": "NVLR Fill", "flags": 0}])");
+      {"matchName": "NVLR Fill", "flags": 0}, {"matchName": "NVLR Aud Stereo Mixer"}])");
+  // The mixer is no picture filter: the layer's sound carries it.
   const auto components = Components();
   ASSERT_EQ(components.size(), 4u);
   EXPECT_EQ(Name(components[2]), "KV.NVLR Fill");
