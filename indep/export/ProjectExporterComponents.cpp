@@ -38,6 +38,15 @@ BE::IComponentRef NewVideoFilter(const std::u16string& name, const ParamSignatur
   return component;
 }
 
+bool HasOwnExporter(const std::u16string& matchName) {
+  for (const std::u16string* name : {&Constants::kHostMatchName_ProLevels, &Constants::kHostMatchName_ThreeWayColorCorrector,
+                                     &Constants::kHostMatchName_Echo, &Constants::kHostMatchName_GaussianBlur2,
+                                     &Constants::kHostMatchName_GaussianBlur, &Constants::kHostMatchName_Posterize,
+                                     &Constants::kHostMatchName_Oculane})
+    if (matchName == *name) return true;
+  return false;
+}
+
 int32_t Divisor(uint32_t size) { return size == 0 ? 1 : static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX)); }
 
 }  // namespace
@@ -153,6 +162,10 @@ void ProjectExporter::ExportLayerEffects(const HostReads::Layer& layer, const BE
     // The mixer shapes the layer's sound: its audio item carries it, and a
     // picture filter made of it would come back as a second mixer.
     if (matchName == Constants::kHostMatchName_AudStereoMixer) continue;
+    // Effects that Tandrel knows by components of their own are made by
+    // exporters of their own, which this module does not carry yet; an
+    // offline filter named after them is not what a reader expects of them.
+    if (HasOwnExporter(matchName)) continue;
 
     // Every picture effect goes as an offline filter named after it.
     const std::u16string name = GenericFilterName(matchName);

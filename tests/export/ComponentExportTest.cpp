@@ -238,8 +238,10 @@ TEST_F(ComponentExportTest, PictureEffectsFollowTheFixedComponentsLastFirstAndAn
       {"matchName": "NVLR Tint", "params": [{"index": 1, "value": [1, 0.5, 0.25, 0]},
                                             {"index": 3, "keyframes": [{"time": [0, 1], "value": 40},
                                                                        {"time": [1, 1], "value": 80}]}]},
-      {"matchName": "NVLR Fill", "flags": 0}, {"matchName": "NVLR Aud Stereo Mixer"}])");
-  // The mixer is no picture filter: the layer's sound carries it.
+      {"matchName": "NVLR Fill", "flags": 0}, {"matchName": "NVLR Aud Stereo Mixer"},
+      {"matchName": "NVLR Posterize"}, {"matchName": "NVLR Oculane"}])");
+  // The mixer is no picture filter: the layer's sound carries it. Effects
+  // Tandrel keeps as components of their own make no offline filter.
   const auto components = Components();
   ASSERT_EQ(components.size(), 4u);
   EXPECT_EQ(Name(components[2]), "KV.NVLR Fill");
