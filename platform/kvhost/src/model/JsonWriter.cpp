@@ -1,5 +1,6 @@
 #include "model/JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -49,8 +50,9 @@ bool IsUTF8(std::string_view s) {
 
 JsonWriter& JsonWriter::Key(std::string_view key) {
   BeforeValue();
-  Quoted(key);
-  mBuffer += mIndent ? ": " : ":";
+  mBuffer += '"';
+  mBuffer += key;
+  mBuffer += mIndent ? "\": " : "\":";
   mAfterKey = true;
   return *this;
 }
@@ -109,14 +111,15 @@ void JsonWriter::Double(double d) {
     return;
   }
   char sci[32];
-  const auto end = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;
-  const std::string_view text(sci, static_cast<std::size_t>(end - sci));
-  const std::size_t e = text.find('e');
-  std::string digits;
-  for (std::size_t i = 0; i < e; ++i)
-    if (text[i] != '.') digits += text[i];
-  const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-  const int k = static_cast<int>(digits.size());
+  const char* end = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;
+  const char* e = std::find(static_cast<const char*>(sci), end, 'e');
+  char digitBuffer[24];
+  int k = 0;
+  for (const char* at = sci; at != e; ++at)
+    if (*at != '.') digitBuffer[k++] = *at;
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  const std::string_view digits(digitBuffer, static_cast<std::size_t>(k));
   const int n = exponent + 1;  // where the decimal point goes
   constexpr int kMinExp = -4, kMaxExp = 15;
   if (k <= n && n <= kMaxExp) {
@@ -124,9 +127,9 @@ void JsonWriter::Double(double d) {
     mBuffer.append(static_cast<std::size_t>(n - k), '0');
     mBuffer += ".0";
   } else if (0 < n && n <= kMaxExp) {
-    mBuffer.append(digits, 0, static_cast<std::size_t>(n));
+    mBuffer += digits.substr(0, static_cast<std::size_t>(n));
     mBuffer += '.';
-    mBuffer.append(digits, static_cast<std::size_t>(n), std::string::npos);
+    mBuffer += digits.substr(static_cast<std::size_t>(n));
   } else if (kMinExp < n && n <= 0) {
     mBuffer += "0.";
     mBuffer.append(static_cast<std::size_t>(-n), '0');
@@ -135,13 +138,14 @@ void JsonWriter::Double(double d) {
     mBuffer += digits[0];
     if (k > 1) {
       mBuffer += '.';
-      mBuffer.append(digits, 1, std::string::npos);
+      mBuffer += digits.substr(1);
     }
     mBuffer += 'e';
     mBuffer += exponent < 0 ? '-' : '+';
     const int magnitude = std::abs(exponent);
     if (magnitude < 10) mBuffer += '0';
-    mBuffer += std::to_string(magnitude);
+    char magnitudeText[8];
+    mBuffer.append(magnitudeText, std::to_chars(magnitudeText, magnitudeText + sizeof magnitudeText, magnitude).ptr);
   }
 }
 
@@ -151,7 +155,14 @@ void JsonWriter::String(std::string_view s) {
 }
 
 void JsonWriter::Quoted(std::string_view s) {
-  if (!IsUTF8(s)) {
+  // Most texts are plain ASCII; only those with other bytes are checked.
+  bool ascii = true;
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (!ascii && !IsUTF8(s)) {
     // Rare: the library's own replacement of the broken bytes.
     mBuffer += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     MaybeFlush();
@@ -159,7 +170,13 @@ void JsonWriter::Quoted(std::string_view s) {
   }
   static const char kHex[] = "0123456789abcdef";
   mBuffer += '"';
-  for (const char c : s) {
+  // Runs of characters that need no escape are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    mBuffer.append(s.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '"': mBuffer += "\\\""; break;
       case '\\': mBuffer += "\\\\"; break;
@@ -169,15 +186,12 @@ void JsonWriter::Quoted(std::string_view s) {
       case '\r': mBuffer += "\\r"; break;
       case '\t': mBuffer += "\\t"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          mBuffer += "\\u00";
-          mBuffer += kHex[(c >> 4) & 0xF];
-          mBuffer += kHex[c & 0xF];
-        } else {
-          mBuffer += c;
-        }
+        mBuffer += "\\u00";
+        mBuffer += kHex[c >> 4];
+        mBuffer += kHex[c & 0xF];
     }
   }
+  mBuffer.append(s.data() + run, s.size() - run);
   mBuffer += '"';
   MaybeFlush();
 }

@@ -25,7 +25,8 @@ public:
   void BeginArray() { Open('['); }
   void EndArray() { Close(']'); }
 
-  /// The name of the next member of the open object.
+  /// The name of the next member of the open object: a plain name that
+  /// needs no escape (the writer's own member names).
   JsonWriter& Key(std::string_view key);
 
   void Null() { Scalar("null"); }
