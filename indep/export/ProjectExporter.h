@@ -198,6 +198,17 @@ private:
                        const BE::IComponentRef& volume, const BE::IActionExecutorRef& executor);
   void ExportGenericEffectParams(const HostReads::Layer& layer, const KvEffect& effect, const BE::IComponentRef& component,
                                  const BE::IActionExecutorRef& executor);
+  /// The filter of an effect Tandrel has under another parameter layout
+  /// (levels, three-way colour correction, echo, the blurs, posterize), its
+  /// parameters filled through its map; empty for any other effect.
+  BE::IComponentRef ExportSpecialVideoEffect(const HostReads::Layer& layer, const KvEffect& effect,
+                                             const BE::IActionExecutorRef& executor) const;
+  /// The stereo mixer of a layer's sound as the channel volume filter of its audio item.
+  void ExportStereoMixer(const HostReads::Layer& layer, const KvEffect& effect, const BE::IClipTrackItemRef& trackItem,
+                         const BE::IActionExecutorRef& executor);
+  /// The channel volume filter, added to the item's chain, its switch set off.
+  BE::IComponentRef CreateAudioFilter(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
+                                      const BE::IActionExecutorRef& executor) const;
 
 public:
   // Host streams into Tandrel parameters, each number through a value policy

@@ -152,6 +152,11 @@ void ProjectExporter::ExportLayerEffects(const HostReads::Layer& layer, const BE
     const std::u16string matchName = effect.GetMatchName();
     const int32_t flags = effect.GetFlags();
     if (audio) {
+      // An active mixer on a layer whose effects are on shapes the item's sound.
+      if (matchName == Constants::kHostMatchName_AudStereoMixer && (flags & kEffectOn) && (layerFlags & kLayerFlagEffectsOn)) {
+        ExportStereoMixer(layer, effect, trackItem, executor);
+        continue;
+      }
       // Sound effects other than the mixer cannot be carried: an active one
       // makes the export unplayable.
       if ((layerFlags & kLayerFlagEffectsOn) && (flags & kEffectOn) && matchName != Constants::kHostMatchName_AudStereoMixer &&
@@ -167,7 +172,13 @@ void ProjectExporter::ExportLayerEffects(const HostReads::Layer& layer, const BE
     // offline filter named after them is not what a reader expects of them.
     if (HasOwnExporter(matchName)) continue;
 
-    // Every picture effect goes as an offline filter named after it.
+    // An effect Tandrel has under another layout goes as its own filter,
+    // whatever its switch; a track item without a chain leaves it outside.
+    if (const BE::IComponentRef special = ExportSpecialVideoEffect(layer, effect, executor)) {
+      if (const BE::IComponentChainRef chain = ChainOf(trackItem)) Run(executor, chain->CreateAddComponentAction(special));
+      continue;
+    }
+    // Every other picture effect goes as an offline filter named after it.
     const std::u16string name = GenericFilterName(matchName);
     ParamSignature signature;
     AppendEffectParamSignatures(effect, signature);

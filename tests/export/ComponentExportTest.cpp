@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "BE/BE.h"
@@ -289,6 +290,212 @@ TEST_F(ComponentExportTest, GenericFilterKeepsEveryParameterInItsPlace) {
   EXPECT_EQ(Start<TVM::PackedColor>(filter->GetParam(7)), BE::ConvertValueToColorParameter(255.0f, 255.0f, 0.0f, 0.0f));
   EXPECT_EQ(Start<float>(filter->GetParam(8)), 45.0f);
   EXPECT_EQ(filter->GetParam(8)->GetKeyframes().size(), 2u);
+}
+
+
+// ---------------------------------------------------------------- effects under another layout
+
+// The effect's host parameters 1..n as JSON, parameter h holding value(h).
+template <class F>
+std::string EffectJson(const std::string& matchName, int n, F value) {
+  std::string params;
+  for (int h = 1; h <= n; ++h) params += (h > 1 ? ", " : "") + std::string(R"({"index": )") + std::to_string(h) + R"(, "value": )" + value(h) + "}";
+  return R"("effects": [{"matchName": ")" + matchName + R"(", "params": [)" + params + "]}]";
+}
+
+TEST_F(ComponentExportTest, LevelsScaleEachGroupsLevelsAndGamma) {
+  ExportLayer(EffectJson("NVLR Pro Levels", 29, [](int h) { return std::to_string(h / 100.0); }));
+  const BE::IComponentRef levels = Components().at(2);
+  EXPECT_EQ(Name(levels), "JQ.NVLR Levels");
+  ASSERT_EQ(levels->GetParamCount(), 20u);
+  // For each group from host b: b, b+1, b+3, b+4 times 255, then b+2 times 100.
+  const struct {
+    int host, filter;
+    double factor;
+  } group[] = {{0, 0, 255}, {1, 1, 255}, {3, 2, 255}, {4, 3, 255}, {2, 4, 100}};
+  int g = 0;
+  for (int b : {4, 11, 18, 25}) {
+    for (const auto& r : group) {
+      const int host = b + r.host, filter = 5 * g + r.filter;
+      SCOPED_TRACE("filter " + std::to_string(filter));
+      EXPECT_EQ(levels->GetParam(filter)->GetValueType(), BE::kParamValueType_Int32);
+      EXPECT_EQ(Start<int32_t>(levels->GetParam(filter)), static_cast<int32_t>(host / 100.0 * r.factor));
+    }
+    ++g;
+  }
+  // Halves truncate; a keyed level keeps its keys, scaled, with their ease unscaled.
+  ExportLayer(R"("effects": [{"matchName": "NVLR Pro Levels", "params": [{"index": 4, "value": 0.5},
+      {"index": 6, "value": 1.25}, {"index": 5, "keyframes": [{"time": [0, 1], "value": 1, "outInterpolation": 2,
+      "easeOut": [[2, 0.25]]}, {"time": [1, 1], "value": 0.5}]}]}])");
+  const BE::IComponentRef keyed = Components().at(2);
+  EXPECT_EQ(Start<int32_t>(keyed->GetParam(0)), 127);
+  EXPECT_EQ(Start<int32_t>(keyed->GetParam(4)), 125);
+  const BE::IParameterRef white = keyed->GetParam(1);
+  EXPECT_TRUE(white->IsTimeVarying());
+  ASSERT_EQ(white->GetKeyframes().size(), 2u);
+  EXPECT_EQ(white->GetKeyframes()[0].value, TVM::AnyValue(int32_t{255}));
+  EXPECT_EQ(white->GetKeyframes()[1].value, TVM::AnyValue(int32_t{127}));
+  EXPECT_FALSE(keyed->GetParam(0)->IsTimeVarying());
+}
+
+TEST_F(ComponentExportTest, TheThreeWayOutputFillsAChoiceOfTwoAndTheSwitchesForTheOtherTwo) {
+  const struct {
+    int output;
+    int32_t choice;
+    bool p32, p18;
+  } cases[] = {{1, 0, false, false}, {2, 1, false, false}, {3, 0, true, false}, {4, 0, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    ExportLayer(R"("effects": [{"matchName": "NVLR Three-Way Color Corrector", "params": [{"index": 1, "value": )" +
+                std::to_string(c.output) + "}]}]");
+    const BE::IComponentRef filter = Components().at(2);
+    EXPECT_EQ(Name(filter), "KV.NVLR Three-Way Color Corrector");
+    ASSERT_EQ(filter->GetParamCount(), 107u);
+    EXPECT_EQ(Start<int32_t>(filter->GetParam(0)), c.choice);
+    EXPECT_EQ(Start<bool>(filter->GetParam(32)), c.p32);
+    EXPECT_EQ(Start<bool>(filter->GetParam(18)), c.p18);
+  }
+}
+
+TEST_F(ComponentExportTest, TheThreeWayFilterTakesEachRowFromItsHostParameter) {
+  // Host parameter h holds h / 8 (colours: red h / 100); host 4 is keyed.
+  std::string effect = EffectJson("NVLR Three-Way Color Corrector", 81, [](int h) {
+    if (h == 5 || h == 6 || h == 7 || h == 23 || h == 25 || h == 27) return "[1, " + std::to_string(h / 100.0) + ", 0, 0]";
+    if (h == 1 || h == 3 || h == 79) return std::string("2");
+    if (h == 2 || h == 81) return std::string("1");
+    return std::to_string(h / 8.0);
+  });
+  effect.replace(effect.find(R"({"index": 4, "value": 0.500000})"), 31,
+                 R"({"index": 4, "keyframes": [{"time": [0, 1], "value": 0.25}, {"time": [1, 1], "value": 0.75}]})");
+  ExportLayer(effect);
+  const BE::IComponentRef filter = Components().at(2);
+  // (filter, host, code) as the map has them; lists pair in order.
+  const struct {
+    std::vector<int> filters, hosts;
+    uint32_t code;
+  } rows[] = {
+      {{2}, {2}, 12}, {{3}, {3}, 5}, {{8, 9, 10}, {5, 6, 7}, 8}, {{19, 20, 21, 22}, {9, 10, 11, 12}, 10},
+      {{25, 26, 27, 28}, {21, 38, 47, 56}, 10}, {{38, 39, 40, 41}, {60, 61, 62, 63}, 10},
+      {{46, 47, 48, 49}, {66, 67, 68, 69}, 10}, {{54, 55, 56, 57}, {72, 73, 74, 75}, 10}, {{60, 61}, {77, 78}, 10},
+      {{62}, {79}, 5}, {{71, 72, 73}, {23, 25, 27}, 8}, {{76, 79, 82, 85, 88, 91, 94, 97}, {33, 36, 42, 45, 51, 54, 16, 19}, 9},
+      {{77, 78, 83, 84, 89, 90, 95, 96}, {34, 35, 43, 44, 52, 53, 17, 18}, 10},
+      {{100, 101, 102, 103, 104}, {22, 24, 26, 28, 29}, 10}, {{106}, {81}, 12},
+  };
+  std::vector<uint32_t> codes(107, BE::kParamValueType_Bool);
+  codes[0] = 5, codes[4] = 10, codes[13] = codes[14] = codes[15] = 8, codes[37] = 10;
+  for (const auto& r : rows)
+    for (std::size_t i = 0; i < r.filters.size(); ++i) {
+      const int f = r.filters[i], h = r.hosts[i];
+      SCOPED_TRACE("filter " + std::to_string(f) + " from " + std::to_string(h));
+      codes[f] = r.code;
+      const BE::IParameterRef p = filter->GetParam(f);
+      switch (r.code) {
+        case 5: EXPECT_EQ(Start<int32_t>(p), 1); break;  // a choice counts from 0
+        case 8:
+          EXPECT_EQ(Start<TVM::PackedColor>(p),
+                    BE::ConvertValueToColorParameter(255.0f, static_cast<float>(h / 100.0 * 255.0), 0.0f, 0.0f));
+          break;
+        case 9: EXPECT_EQ(Start<float>(p), static_cast<float>(h / 8.0)); break;
+        case 10: EXPECT_DOUBLE_EQ(Start<double>(p), h / 8.0); break;
+        case 12: EXPECT_TRUE(Start<bool>(p)); break;
+      }
+    }
+  for (int f = 0; f < 107; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(filter->GetParam(f)->GetValueType(), codes[static_cast<std::size_t>(f)]);
+    EXPECT_EQ(filter->GetParam(f)->IsTimeVarying(), f == 4);
+  }
+  EXPECT_EQ(filter->GetParam(4)->GetKeyframes().size(), 2u);
+}
+
+TEST_F(ComponentExportTest, EchoBlursAndPosterizeBecomeTheirFilters) {
+  const struct {
+    std::string effect, filter;
+    std::vector<uint32_t> codes;
+    std::vector<double> values;  // filter parameter values (bools as 0 / 1)
+  } cases[] = {
+      {R"({"matchName": "NVLR Echo", "params": [{"index": 1, "value": -0.5}, {"index": 2, "value": 4},
+          {"index": 3, "value": 0.75}, {"index": 4, "value": 0.25}, {"index": 5, "value": 1}]})",
+       "KV.NVLR Echo", {9, 5, 9, 9, 5}, {-0.5, 4, 0.75, 0.25, 0}},
+      {R"({"matchName": "NVLR Gaussian Blur 2", "params": [{"index": 1, "value": 12.5}, {"index": 2, "value": 3},
+          {"index": 3, "value": 1}]})",
+       "KV.NVLR Gaussian Blur 2", {10, 5, 12}, {12.5, 2, 1}},
+      {R"({"matchName": "NVLR Gaussian Blur", "params": [{"index": 1, "value": 7}, {"index": 2, "value": 2}]})",
+       "KV.NVLR Gaussian Blur 2", {10, 5, 12}, {7, 1, 0}},
+      {R"({"matchName": "NVLR Posterize", "params": [{"index": 1, "value": 9}]})", "KV.NVLR Posterize", {5}, {9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.effect);
+    ExportLayer(R"("effects": [)" + c.effect + "]");
+    const BE::IComponentRef filter = Components().at(2);
+    EXPECT_EQ(Name(filter), c.filter);
+    ASSERT_EQ(filter->GetParamCount(), c.codes.size());
+    for (std::size_t k = 0; k < c.codes.size(); ++k) {
+      SCOPED_TRACE(k);
+      const BE::IParameterRef p = filter->GetParam(static_cast<int64_t>(k));
+      ASSERT_EQ(p->GetValueType(), c.codes[k]);
+      const double v = c.codes[k] == 5    ? Start<int32_t>(p)
+                       : c.codes[k] == 9  ? Start<float>(p)
+                       : c.codes[k] == 10 ? Start<double>(p)
+                                          : Start<bool>(p);
+      EXPECT_DOUBLE_EQ(v, c.values[k]);
+    }
+  }
+}
+
+
+// A layer with sound (flags: video, audio and effects on) whose mixer has the given parameters.
+std::string MixerLayer(const std::string& params) {
+  return R"({"format": "kvhost project", "version": 1, "name": "Mixer", "items": [
+    {"id": 1, "type": "footage", "name": "clip.mov", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/f/clip.mov", "width": 1280, "height": 720, "duration": [20, 1],
+                 "hasVideo": true, "hasAudio": true, "sound": {"sampleRate": 48000.0, "bytesPerSample": 2, "channels": 2},
+                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
+    {"id": 2, "type": "composition", "name": "Main", "parent": null, "width": 1280, "height": 720,
+     "duration": [10, 1], "frameDuration": [1, 25], "layers": [{"id": 10, "name": "L", "source": 1, "flags": 7,
+     "effects": [{"matchName": "NVLR Aud Stereo Mixer", "params": [)" +
+         params + "]}]}]}]}";
+}
+
+TEST_F(ComponentExportTest, AStereoMixerBecomesTheChannelVolumeOfTheAudioItem) {
+  const struct {
+    std::string params;
+    float left, right;
+    bool exportable;
+  } cases[] = {
+      {R"({"index": 1, "value": 100}, {"index": 2, "value": 250})", 0.5f, 1.0f, true},
+      {R"({"index": 1, "value": 50}, {"index": 3, "value": -50})", 0.25f, 0.5f, false},
+      {R"({"index": 4, "value": 20})", 0.5f, 0.5f, false},
+      {R"({"index": 5, "value": 1})", 0.5f, 0.5f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params);
+    std::string error;
+    ASSERT_TRUE(kvhost::model::LoadProjectJson(MixerLayer(c.params), &error)) << error;
+    kvhost::internal::ScriptSaveDialogAnswer(qelcore::utility::UTF8ToUTF16((folder / "out.tdproj").string()));
+    exporter = std::make_unique<ProjectExporter>(5, registry.get(), nullptr);
+    exporter->ExportProjectAs();
+    BE::ISequenceRef sequence;
+    BE::ForEachProjectItem(exporter->GetProject()->GetRootItem(), [&](const BE::IProjectItemRef& item) {
+      const BE::IClipProjectItemRef clip(item);
+      if (clip && clip->GetMasterClip()->GetName() == u"Main") sequence = clip->GetMasterClip()->GetSequence();
+      return !sequence;
+    });
+    std::vector<BE::IComponentRef> components;
+    for (const BE::ITrackRef& track : sequence->GetTrackGroup(BE::kMediaType_Audio)->GetTracks())
+      for (const BE::ITrackItemRef& item : track->GetTrackItems(BE::kTrackItemType_Clip))
+        components = VRT::InterfaceRef<BE::IComponentOwner>(item)->GetComponentChain()->GetComponents();
+    const auto volume = std::find_if(components.begin(), components.end(),
+                                     [](const BE::IComponentRef& x) { return Name(x) == "Internal Channel Volume Stereo"; });
+    ASSERT_NE(volume, components.end());
+    ASSERT_EQ((*volume)->GetParamCount(), 3u);
+    EXPECT_FALSE(Start<bool>((*volume)->GetParam(0)));
+    EXPECT_EQ(Start<float>((*volume)->GetParam(1)), c.left);
+    EXPECT_EQ(Start<float>((*volume)->GetParam(2)), c.right);
+    EXPECT_EQ(exporter->IsExportable(), c.exportable);
+    // The mixer is no picture filter.
+    for (const BE::IComponentRef& x : Components()) EXPECT_NE(Name(x), "KV.NVLR Aud Stereo Mixer");
+  }
 }
 
 }  // namespace
