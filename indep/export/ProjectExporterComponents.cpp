@@ -38,15 +38,6 @@ BE::IComponentRef NewVideoFilter(const std::u16string& name, const ParamSignatur
   return component;
 }
 
-bool HasOwnExporter(const std::u16string& matchName) {
-  for (const std::u16string* name : {&Constants::kHostMatchName_ProLevels, &Constants::kHostMatchName_ThreeWayColorCorrector,
-                                     &Constants::kHostMatchName_Echo, &Constants::kHostMatchName_GaussianBlur2,
-                                     &Constants::kHostMatchName_GaussianBlur, &Constants::kHostMatchName_Posterize,
-                                     &Constants::kHostMatchName_Oculane})
-    if (matchName == *name) return true;
-  return false;
-}
-
 int32_t Divisor(uint32_t size) { return size == 0 ? 1 : static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX)); }
 
 }  // namespace
@@ -167,17 +158,16 @@ void ProjectExporter::ExportLayerEffects(const HostReads::Layer& layer, const BE
     // The mixer shapes the layer's sound: its audio item carries it, and a
     // picture filter made of it would come back as a second mixer.
     if (matchName == Constants::kHostMatchName_AudStereoMixer) continue;
-    // Effects that Tandrel knows by components of their own are made by
-    // exporters of their own, which this module does not carry yet; an
-    // offline filter named after them is not what a reader expects of them.
-    if (HasOwnExporter(matchName)) continue;
-
     // An effect Tandrel has under another layout goes as its own filter,
     // whatever its switch; a track item without a chain leaves it outside.
     if (const BE::IComponentRef special = ExportSpecialVideoEffect(layer, effect, executor)) {
       if (const BE::IComponentChainRef chain = ChainOf(trackItem)) Run(executor, chain->CreateAddComponentAction(special));
       continue;
     }
+    // Colour grading is known to Tandrel by a component of its own, whose
+    // exporter this module does not carry yet; an offline filter named after
+    // it is not what a reader expects of it.
+    if (matchName == Constants::kHostMatchName_Oculane) continue;
     // Every other picture effect goes as an offline filter named after it.
     const std::u16string name = GenericFilterName(matchName);
     ParamSignature signature;

@@ -241,14 +241,16 @@ TEST_F(ComponentExportTest, PictureEffectsFollowTheFixedComponentsLastFirstAndAn
                                                                        {"time": [1, 1], "value": 80}]}]},
       {"matchName": "NVLR Fill", "flags": 0}, {"matchName": "NVLR Aud Stereo Mixer"},
       {"matchName": "NVLR Posterize"}, {"matchName": "NVLR Oculane"}])");
-  // The mixer is no picture filter: the layer's sound carries it. Effects
-  // Tandrel keeps as components of their own make no offline filter.
+  // The mixer is no picture filter: the layer's sound carries it. Posterize
+  // goes as Tandrel's own filter; colour grading, which Tandrel keeps as a
+  // component of its own, makes no offline filter.
   const auto components = Components();
-  ASSERT_EQ(components.size(), 4u);
-  EXPECT_EQ(Name(components[2]), "KV.NVLR Fill");
-  EXPECT_TRUE(components[2]->IsDisabled());
-  EXPECT_FALSE(components[2]->IsMarked());
-  const BE::IComponentRef tint = components[3];
+  ASSERT_EQ(components.size(), 5u);
+  EXPECT_EQ(Name(components[2]), "KV.NVLR Posterize");
+  EXPECT_EQ(Name(components[3]), "KV.NVLR Fill");
+  EXPECT_TRUE(components[3]->IsDisabled());
+  EXPECT_FALSE(components[3]->IsMarked());
+  const BE::IComponentRef tint = components[4];
   EXPECT_EQ(Name(tint), "KV.NVLR Tint");
   EXPECT_FALSE(tint->IsDisabled());
   ASSERT_EQ(tint->GetParamCount(), 3u);
