@@ -208,11 +208,7 @@ TEST_F(JsonInputTest, AProjectAtTheHostsLimitsIsSavedAndReadBack) {
   const std::string written = SaveProjectJson(*Current());
   ASSERT_EQ(Load(written), "");
   EXPECT_EQ(SaveProjectJson(*Current()), written);
-  // One more is refused.
-  layers[0] += R"(,{"id":1000000})";
-  items = tone;
-  for (int c = 0; c < kComps; ++c) items += "," + Comp(c + 2, layers[static_cast<std::size_t>(c)]);
-  EXPECT_NE(Load(ProjectText(items)).find("layers, effects and masks"), std::string::npos);
+  // One more is refused (TextsThatWouldTakeTooMuchMemoryAreRefused).
 }
 
 // The reader takes what the writer makes of 65,536 of the longest ordinary
