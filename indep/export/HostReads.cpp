@@ -351,16 +351,43 @@ qelmediatypes::FrameRate LayerFrameDuration(const SuiteRegistry& r, const Layer&
   });
 }
 
+namespace {
+
+// The slot of a time mode in a layer's kept times (none for another mode).
+std::optional<std::pair<KVGP_Err, KVGP_Time>>* TimeSlot(
+    std::array<std::optional<std::pair<KVGP_Err, KVGP_Time>>, 2>& slots, int32_t timeMode) {
+  if (timeMode == KVGP_TimeMode_LAYER) return &slots[0];
+  if (timeMode == KVGP_TimeMode_COMP) return &slots[1];
+  return nullptr;
+}
+
+}  // namespace
+
+std::pair<KVGP_Err, KVGP_Time> LayerHostInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode) {
+  return Remember(TimeSlot(layer.inPoints, timeMode), [&] {
+    KVGP_Time in{0, 1};
+    const KVGP_Err err = r.LayerSuite()->GetLayerInPoint(layer.handle, timeMode, &in);
+    return std::make_pair(err, in);
+  });
+}
+
+std::pair<KVGP_Err, KVGP_Time> LayerHostDuration(const SuiteRegistry& r, const Layer& layer, int32_t timeMode) {
+  return Remember(TimeSlot(layer.durations, timeMode), [&] {
+    KVGP_Time duration{0, 1};
+    const KVGP_Err err = r.LayerSuite()->GetLayerDuration(layer.handle, timeMode, &duration);
+    return std::make_pair(err, duration);
+  });
+}
+
+// The layer road reads the times without consulting the host's answer: a
+// time the host does not give counts as zero.
 int64_t LayerInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, qelmediatypes::FrameRate frame) {
-  KVGP_Time in{0, 1};
-  r.LayerSuite()->GetLayerInPoint(layer.handle, timeMode, &in);
-  return Ticks(in, frame);
+  return Ticks(LayerHostInPoint(r, layer, timeMode).second, frame);
 }
 
 int64_t LayerOutPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, qelmediatypes::FrameRate frame) {
-  KVGP_Time in{0, 1}, duration{0, 1};
-  r.LayerSuite()->GetLayerInPoint(layer.handle, timeMode, &in);
-  r.LayerSuite()->GetLayerDuration(layer.handle, timeMode, &duration);
+  const KVGP_Time in = LayerHostInPoint(r, layer, timeMode).second;
+  const KVGP_Time duration = LayerHostDuration(r, layer, timeMode).second;
   const qelmediatypes::TickTime sum = qelmediatypes::TickTime(Ticks(in, frame)) + qelmediatypes::TickTime(Ticks(duration, frame));
   return (sum + qelmediatypes::TickTime(frame.IsNoDuration() ? 0 : frame.GetTicksPerFrame())).GetTicks();
 }

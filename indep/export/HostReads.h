@@ -95,7 +95,7 @@ KVGP_LayerH CompLayer(const SuiteRegistry& r, KVGP_CompH comp, int32_t index);
 KVGP_StreamH NewCompMarkerStream(const SuiteRegistry& r, KVGP_CompH comp);
 
 /// A layer with the frame duration it was reached with (its composition's).
-/// Its source, flags, stretch, parent composition and frame durations are read once
+/// Its source, flags, stretch, times, parent composition and frame durations are read once
 /// and kept for as long as it lives: one layer's conversion does not change
 /// them.
 struct Layer {
@@ -107,6 +107,8 @@ struct Layer {
   mutable std::optional<int32_t> flags;
   mutable std::optional<KVGP_CompH> parentComp;
   mutable std::optional<double> stretch;
+  // In-point and duration as the host answered them, by time mode (layer, composition).
+  mutable std::array<std::optional<std::pair<KVGP_Err, KVGP_Time>>, 2> inPoints, durations;
   mutable std::array<std::optional<qelmediatypes::FrameRate>, 2> frames;  // video, audio
 };
 int32_t LayerFlags(const SuiteRegistry& r, const Layer& layer);
@@ -114,6 +116,10 @@ KVGP_CompH LayerParentComp(const SuiteRegistry& r, const Layer& layer);
 /// The source item, found by id when the host hands none over.
 KVGP_ItemH LayerSource(const SuiteRegistry& r, const Layer& layer);
 qelmediatypes::FrameRate LayerFrameDuration(const SuiteRegistry& r, const Layer& layer, bool audio);
+/// The in-point or duration in the time mode as the host answers it, with
+/// its result (read once per layer and mode).
+std::pair<KVGP_Err, KVGP_Time> LayerHostInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode);
+std::pair<KVGP_Err, KVGP_Time> LayerHostDuration(const SuiteRegistry& r, const Layer& layer, int32_t timeMode);
 /// The in-point in ticks at the frame duration (the layer's frame duration of its media type).
 int64_t LayerInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, qelmediatypes::FrameRate frame);
 /// In-point plus duration plus one frame.

@@ -16,8 +16,8 @@ void HostNumbers(const KvStreamValue& value, double (&v)[4]) {
 
 KvStreamValue ValueAtInPoint(const SuiteRegistry& r, const HostReads::Layer& layer, const KvStream& stream,
                              qelmediatypes::FrameRate frame, int64_t* ticks) {
-  KVGP_Time inPoint{0, 1};
-  Check(r.LayerSuite()->GetLayerInPoint(layer.handle, KVGP_TimeMode_COMP, &inPoint));
+  const auto [err, inPoint] = HostReads::LayerHostInPoint(r, layer, KVGP_TimeMode_COMP);
+  Check(err);
   if (ticks) *ticks = HostTimeToTicks(frame, inPoint).GetTicks();
   return stream.GetValue(KVGP_TimeMode_LAYER, inPoint, 0);
 }

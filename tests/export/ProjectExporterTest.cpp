@@ -320,6 +320,9 @@ TEST_F(ProjectExporterTest, TheHostIsAskedEachFactOnce) {
   for (const char* perLayer : {"Layer.GetLayerSourceItem", "Layer.GetLayerFlags", "Layer.GetLayerStretch",
                                "Layer.GetLayerTransferMode", "Utility.StartQuietErrors"})
     EXPECT_EQ(twentyCalls.at(perLayer) - tenCalls.at(perLayer), 10) << perLayer;
+  // Its in-point and duration once in layer time and once in composition time.
+  for (const char* perLayer : {"Layer.GetLayerInPoint", "Layer.GetLayerDuration"})
+    EXPECT_EQ(twentyCalls.at(perLayer) - tenCalls.at(perLayer), 20) << perLayer;
   // A layer's streams (its components' values and keys) are asked for per layer.
   EXPECT_LE((twenty - ten) / 10, 120u);
 }
