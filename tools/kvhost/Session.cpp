@@ -10,6 +10,7 @@
 #include "BE/Backend.h"
 #include "kvhost/Host.h"
 #include "kvhost/Memory.h"
+#include "kvhost/ProjectJson.h"
 
 namespace kvtool {
 
@@ -25,6 +26,13 @@ void Session::Fail(const std::string& message) {
   Transcript() << std::flush;
   std::cerr << "kvhost: " << message << "\n";
   mFailed = true;
+}
+
+bool Session::LoadHostProject(const std::string& path) {
+  std::string error = InputFileProblem(path);
+  if (error.empty() && kvhost::model::LoadProjectFile(path, &error)) return true;
+  Fail("cannot read the host project " + path + ": " + error);
+  return false;
 }
 
 std::string Session::ModulePath() const {

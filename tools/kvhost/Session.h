@@ -54,6 +54,9 @@ public:
 
   /// Prints "kvhost: message" to standard error; the run answers 1.
   void Fail(const std::string& message);
+  /// Loads the host project a command starts from (JSON); fails the run,
+  /// saying why, when it cannot.
+  bool LoadHostProject(const std::string& path);
   /// The run answers 1; what went wrong was printed already.
   void MarkFailed() { mFailed = true; }
   bool Failed() const { return mFailed; }

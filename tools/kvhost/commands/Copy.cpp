@@ -11,7 +11,8 @@
 #include <sstream>
 
 #include "Commands.h"
-#include "CopyPasteAccess.h"
+#include "ModuleSuite.h"
+#include "TandrelCopyPasteSuite.h"
 #include "kvhost/Memory.h"
 #include "kvhost/ProjectJson.h"
 #include "kvhost/ProjectModel.h"
@@ -114,16 +115,15 @@ int RunCopy(const GlobalOptions& options, const CopyOptions& o) {
   std::ostringstream planProblem;
   SessionSteps steps;
   steps.prepare = [&](Session& session) {
-    if (!LoadHostProject(session, o.hostProject)) return false;
+    if (!session.LoadHostProject(o.hostProject)) return false;
     if (MakePlan(o, plan, planProblem)) return true;
     badArguments = true;
     session.Fail(planProblem.str());
     return false;
   };
   steps.run = [&](Session& session) {
-    WithCopyPasteSuite(session, [&](const TandrelCopyPasteSuite3& suite) {
-      RunExport(session, suite, plan);
-    });
+    const ModuleSuite<TandrelCopyPasteSuite3> suite(kTandrelCopyPasteSuite, kTandrelCopyPasteSuiteVersion3);
+    if (suite.Require(session)) RunExport(session, *suite, plan);
   };
   const int status = RunSession(options, steps);
   return badArguments ? kExitBadCommandLine : status;

@@ -9,7 +9,6 @@
 
 #include "Commands.h"
 #include "Session.h"
-#include "kvhost/ProjectJson.h"
 #include "kvinternal/FILE_SaveDialog.h"
 #include "qelcore/utility/TextConversion.h"
 
@@ -24,12 +23,7 @@ struct ExportOptions {
 
 int RunExport(const GlobalOptions& options, const ExportOptions& o) {
   SessionSteps steps;
-  steps.prepare = [&o](Session& session) {
-    std::string error = InputFileProblem(o.hostProject);
-    if (error.empty() && kvhost::model::LoadProjectFile(o.hostProject, &error)) return true;
-    session.Fail("cannot read the host project " + o.hostProject + ": " + error);
-    return false;
-  };
+  steps.prepare = [&o](Session& session) { return session.LoadHostProject(o.hostProject); };
   steps.run = [&o](Session& session) {
     if (o.cancel)
       kvhost::internal::ScriptSaveDialogAnswer(std::nullopt);

@@ -92,10 +92,7 @@ int RunImport(const GlobalOptions& options, const ImportOptions& o) {
       kvhost::model::OpenProject("Untitled Project");
       return true;
     }
-    std::string error = InputFileProblem(o.project);
-    if (error.empty() && kvhost::model::LoadProjectFile(o.project, &error)) return true;
-    session.Fail("cannot read the host project " + o.project + ": " + error);
-    return false;
+    return session.LoadHostProject(o.project);
   };
   steps.run = [&o](Session& session) {
     kvhost::Host& host = kvhost::Host::Get();

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "Commands.h"
-#include "CopyPasteAccess.h"
+#include "ModuleSuite.h"
+#include "TandrelCopyPasteSuite.h"
 #include "kvhost/ProjectJson.h"
 #include "kvhost/ProjectModel.h"
 
@@ -53,7 +54,7 @@ int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
   SessionSteps steps;
   steps.input = o.clip;
   steps.prepare = [&](Session& session) {
-    if (!LoadHostProject(session, o.hostProject)) return false;
+    if (!session.LoadHostProject(o.hostProject)) return false;
     const kvhost::model::Item* item = kvhost::model::Current()->FindItem(target);
     if (!item || (layers ? !item->comp : item->type != KVGP_ItemType_FOLDER)) {
       badArguments = true;
@@ -68,18 +69,20 @@ int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
   };
   steps.run = [&](Session& session) {
     kvhost::model::Project& project = *kvhost::model::Current();
-    WithCopyPasteSuite(session, [&](const TandrelCopyPasteSuite3& suite) {
+    if (const ModuleSuite<TandrelCopyPasteSuite3> suite(kTandrelCopyPasteSuite, kTandrelCopyPasteSuiteVersion3);
+        suite.Require(session)) {
       const int32_t firstNewID = project.NextItemID();
       // The clipboard hands the text over zero-terminated.
-      const KVGP_Err result = layers ? suite.PasteLayers(xml.c_str(), kvhost::model::CompHandle(target))
-                                     : suite.PasteItems(xml.c_str(), kvhost::model::ProjectHandle());
+      const KVGP_Err result = layers ? suite->PasteLayers(xml.c_str(), kvhost::model::CompHandle(target))
+                                     : suite->PasteItems(xml.c_str(), kvhost::model::ProjectHandle());
       if (!layers) MoveNewItemsInto(project, firstNewID, target);
-      if (result == 0) return;
-      session.MarkFailed();
-      session.PrintReports();
-      // Where the project library stopped reading, when that was the failure.
-      session.PrintLoadDiagnostic();
-    });
+      if (result != 0) {
+        session.MarkFailed();
+        session.PrintReports();
+        // Where the project library stopped reading, when that was the failure.
+        session.PrintLoadDiagnostic();
+      }
+    }
     if (o.save.empty()) {
       session.Out() << kvhost::model::SaveProjectJson(project);
       return;

@@ -12,10 +12,10 @@
 #include "Commands.h"
 #include "PB/Engine.h"
 #include "CorvixPlaybackSuite.h"
+#include "ModuleSuite.h"
 #include "Session.h"
 #include "kvhost/Host.h"
 #include "kvhost/Internal.h"
-#include "kvhost/ProjectJson.h"
 #include "kvhost/ProjectModel.h"
 
 namespace kvtool {
@@ -94,12 +94,8 @@ int RunPreview(const GlobalOptions& options, const PreviewOptions& o) {
   double duration = 0.0;
   SessionSteps steps;
   steps.prepare = [&](Session& session) {
-    std::string error = InputFileProblem(o.hostProject);
-    if (!error.empty() || !kvhost::model::LoadProjectFile(o.hostProject, &error)) {
-      session.Fail("cannot read the host project " + o.hostProject + ": " + error);
-      return false;
-    }
-    error = FindTarget(o, &item, &layer, &duration);
+    if (!session.LoadHostProject(o.hostProject)) return false;
+    const std::string error = FindTarget(o, &item, &layer, &duration);
     if (!error.empty()) {
       session.Fail(error);
       return false;
@@ -109,27 +105,23 @@ int RunPreview(const GlobalOptions& options, const PreviewOptions& o) {
     return true;
   };
   steps.run = [&](Session& session) {
-    const CorvixPlaybackSuite2* suite = nullptr;
-    const KVGP_BasicSuite* basic = kvhost::Host::Get().GetBasicSuite();
-    if (basic->AcquireSuite(kCorvixPlaybackSuite, kCorvixPlaybackSuiteVersion2, reinterpret_cast<const void**>(&suite)) != 0 ||
-        !suite) {
-      session.Fail("the module added no \"" + std::string(kCorvixPlaybackSuite) + "\" version 2");
-      return;
+    {
+      const ModuleSuite<CorvixPlaybackSuite2> suite(kCorvixPlaybackSuite, kCorvixPlaybackSuiteVersion2);
+      if (!suite.Require(session)) return;
+      if (!o.wav.empty()) PB::Engine::StartRecording(o.wav);
+      TandrelPlaybackH handle = nullptr;
+      const KVGP_Err made = layer ? suite->NewPlaybackAt(layer, &handle) : suite->NewPlayback(item, &handle);
+      if (made == -1 && !handle) {
+        session.Fail(layer ? "the layer has no audio the module can play" : "the item has no audio the module can play");
+      } else if (made != 0 || !handle) {
+        session.Fail("making the preview answered " + std::to_string(made));
+      } else {
+        Play(session, *suite, handle, o, o.seconds >= 0 ? o.seconds : duration);
+      }
+      if (handle) {
+        if (KVGP_Err err = suite->DisposePlayback(handle)) session.Fail("disposing the preview answered " + std::to_string(err));
+      }
     }
-    if (!o.wav.empty()) PB::Engine::StartRecording(o.wav);
-    TandrelPlaybackH handle = nullptr;
-    const KVGP_Err made = layer ? suite->NewPlaybackAt(layer, &handle) : suite->NewPlayback(item, &handle);
-    if (made == -1 && !handle) {
-      session.Fail(layer ? "the layer has no audio the module can play" : "the item has no audio the module can play");
-    } else if (made != 0 || !handle) {
-      session.Fail("making the preview answered " + std::to_string(made));
-    } else {
-      Play(session, *suite, handle, o, o.seconds >= 0 ? o.seconds : duration);
-    }
-    if (handle) {
-      if (KVGP_Err err = suite->DisposePlayback(handle)) session.Fail("disposing the preview answered " + std::to_string(err));
-    }
-    basic->ReleaseSuite(kCorvixPlaybackSuite, kCorvixPlaybackSuiteVersion2);
     for (const std::string& entry : kvhost::internal::LogEntries()) session.Transcript() << "host log: " << entry << "\n";
     if (!o.wav.empty()) {
       // A preview that failed already says why; its recording adds nothing.
