@@ -35,6 +35,12 @@ private:
   int64_t mCursor = 0;
 };
 
+/// a / b rounded towards positive infinity (b not 0).
+inline int64_t CeilDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a > 0) == (b > 0)) ? q + 1 : q;
+}
+
 /// A player as the clock drives it.
 class Clocked {
 public:

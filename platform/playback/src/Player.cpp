@@ -19,13 +19,10 @@ const VRT::ClassID kPlayerConfigurationClassID = qelcore::Guid::FromString("C50F
 
 namespace {
 
+using detail::CeilDiv;
+
 constexpr int64_t kChunkFrames = 8192;
 constexpr int64_t kNever = -1;
-
-int64_t CeilDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && (a > 0) == (b > 0)) ? q + 1 : q;
-}
 
 int64_t PreRollNanoseconds(double seconds) {
   if (!(seconds >= 0.0)) return kNever;

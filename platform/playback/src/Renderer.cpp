@@ -16,6 +16,8 @@
 namespace PB {
 namespace {
 
+using detail::CeilDiv;
+
 constexpr int32_t kMaxChannels = 8;
 constexpr int64_t kMaxSpanFrames = int64_t{1} << 20;
 constexpr int kMaxDepth = 16;
@@ -24,11 +26,6 @@ constexpr double kFarthestTick = 4e18;  // about 180 days
 float ToDb(double level) {
   if (!(level > 0.0)) return kSilenceDb;
   return std::max(kSilenceDb, static_cast<float>(20.0 * std::log10(level)));
-}
-
-int64_t CeilDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && (a > 0) == (b > 0)) ? q + 1 : q;
 }
 
 class MeterImpl : public VRT::Object<ILevelMeter> {
@@ -318,7 +315,7 @@ private:
     // sample for sample, without interpolation.
     const double a0 = std::floor(a);
     if (span && !view.reversed && view.speed == 1.0 && file->SampleRate() == format.sampleRate && a0 == a &&
-        source(n1 - 1) == a0 + static_cast<double>(n1 - 1 - n0) && oc == 2) {
+        b == a0 + static_cast<double>(n1 - 1 - n0) && oc == 2) {
       const float* in = scratch.data() + (static_cast<int64_t>(a0) - lo) * fc;
       float* o = out + (n0 - first) * oc;
       for (int64_t k = 0; k < n1 - n0; ++k, in += fc, o += 2) {
