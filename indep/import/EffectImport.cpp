@@ -41,7 +41,7 @@ const Route kVideoRoutes[] = {
     {&Constants::kTandrelMatchName_Opacity, &ProjectImportSession::ImportOpacity, 0},
     {&Constants::kTandrelMatchName_Geometry, &ProjectImportSession::ImportGeometry, 0},
     {&Constants::kTandrelMatchName_Motion, &ProjectImportSession::ImportMotion, 0},
-    {&Constants::kTandrelMatchName_KVCrop, nullptr, 5},
+    {&Constants::kTandrelMatchName_KVCrop, &ProjectImportSession::ImportCrop, 5},
     {&Constants::kTandrelMatchName_Levels, &ProjectImportSession::ImportLevels, 0},
     {&Constants::kTandrelMatchName_ThreeWayColorCorrector, &ProjectImportSession::ImportThreeWayColorCorrector, 0},
     {&Constants::kTandrelMatchName_GaussianBlur2, &ProjectImportSession::ImportGaussianBlur2, 0},
@@ -94,6 +94,7 @@ int32_t ProjectImportSession::ImportClipComponent(KVGP_LayerH layer, const BE::I
   const KvEffect effect = hostLayer.ApplyEffect(key);
   ImportEffectParams(layer, effect, sequence, item, video->GetParams(), 1);
   if (video->IsDisabled()) effect.SetFlags(1, 0);
+  ImportMasks(layer, &effect, sequence, item, component, false);
   return effect.GetInstalledKey();
 }
 

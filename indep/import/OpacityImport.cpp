@@ -92,6 +92,7 @@ int32_t ProjectImportSession::ImportOpacity(KVGP_LayerH layer, const BE::ISequen
   std::vector<BE::IParameterRef> params;
   if (!video->IsDisabled()) params = video->GetParams();
   ImportOpacityAndTransitions(layer, sequence, item, params);
+  ImportMasks(layer, nullptr, sequence, item, component, false);
   return 0;
 }
 

@@ -19,8 +19,12 @@
 #include "kvgp/KVGP_ShellSuites.h"
 
 class SuiteRegistry;
+class KvComp;
+class KvLayer;
 
 namespace Tandrel {
+
+class GraphicImporter;
 
 /// A sequence met by the footage walk: the host folder of its bin, its master clip and the sequence.
 struct SequenceEntry {
@@ -117,8 +121,26 @@ public:
                         const BE::ITrackRef& track, const BE::ITrackItemRef& item);
 
   // ---- the converters of later stages (effects, keyframes, graphic clips) ----
+  /// The layer of a track item whose master clip has no host item: a graphic
+  /// composition's layer (isGraphic set: the clip's components are in it
+  /// already), a solid placeholder, or none.
   KVGP_LayerH ImportGraphicClip(KVGP_CompH comp, const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
-                                const BE::ITrackItemRef& item);
+                                const BE::ITrackItemRef& item, bool& isGraphic);
+  /// The layers of the graphic composition, one per component, from the last component to the first.
+  void ImportGraphicComponents(const KvComp& graphic, const KvLayer& graphicLayer, const BE::IClipRef& clip,
+                               const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
+                               const BE::ITrackItemRef& item);
+  /// A component that draws no layer: motion onto the graphic layer, any
+  /// other effect onto an adjustment layer named after it (none when it applies none).
+  void ImportAdjustmentComponent(const KvComp& graphic, const KvLayer& graphicLayer, const BE::ISequenceRef& sequence,
+                                 const BE::ITrackItemRef& item, const BE::IComponentRef& component);
+  KVGP_LayerH ImportGraphicVideoClip(const KvComp& graphic, const BE::ISequenceRef& sequence,
+                                     const BE::ITrackItemRef& item, const BE::IComponentRef& component);
+  /// Drives one importer over the component's parameters at the indices: the
+  /// layer made by the first value, then each value (each key) applied.
+  KVGP_LayerH RunGraphicImporter(const KvComp& graphic, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                                 const BE::IComponentRef& component, const std::vector<int32_t>& indices,
+                                 GraphicImporter& importer);
   void ImportTransitionItem(const BE::ITrackItemRef& item, const BE::ISequenceRef& sequence, KVGP_CompH comp);
   void ImportLayerDoubleKeyframes(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
   void ImportLayerFloatKeyframes(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
@@ -138,6 +160,17 @@ public:
   /// One parameter into host parameter index of effect, by its kind; any failure becomes 6.
   void ImportEffectParam(KVGP_LayerH layer, const KvEffect& effect, const BE::ISequenceRef& sequence,
                          const BE::ITrackItemRef& item, const BE::IParameterRef& param, uint32_t index);
+  /// The crop component as a rectangular mask (unless its switch is on), then its masks.
+  int32_t ImportCrop(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                     const BE::IComponentRef& component);
+  /// Edges 0 to 3 (left, top, right, bottom in percent) as one mask keyed at every edge's key times.
+  void ImportCropAsMask(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                        const std::vector<BE::IParameterRef>& edges, bool disabled);
+  /// The mask components of a component as masks of the layer (of a "Mask
+  /// Layer" solid above it that mattes it, with maskLayer), each referred to
+  /// by the effect when one is given. Throws 6 for a mask component too short.
+  void ImportMasks(KVGP_LayerH layer, const KvEffect* effect, const BE::ISequenceRef& sequence,
+                   const BE::ITrackItemRef& item, const BE::IComponentRef& component, bool maskLayer);
   int32_t ImportOpacity(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
                         const BE::IComponentRef& component);
   /// Opacity keys, cross dissolves at the clip's ends and the blend mode.

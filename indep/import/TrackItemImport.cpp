@@ -95,8 +95,9 @@ KVGP_LayerH ProjectImportSession::ImportTrackItem(KVGP_CompH comp, const BE::ISe
       hostItem = FindClipItem(masterClip);
     }
   }
+  bool isGraphic = false;
   KVGP_LayerH layer = hostItem ? AddLayerForTrackItem(comp, hostItem, sequence, masterClip, item)
-                               : ImportGraphicClip(comp, sequence, track, item);
+                               : ImportGraphicClip(comp, sequence, track, item, isGraphic);
   if (!layer) return nullptr;
 
   SetLayerSwitches(layer, sequence, track, item);
@@ -112,7 +113,8 @@ KVGP_LayerH ProjectImportSession::ImportTrackItem(KVGP_CompH comp, const BE::ISe
     ImportMarkerList(stream, sequence, markers, item, clip);
   }
   ImportLayerFloatKeyframes(layer, sequence, item);
-  ImportClipComponents(layer, sequence, item);
+  // A graphic composition holds its clip's components already.
+  if (!isGraphic) ImportClipComponents(layer, sequence, item);
   if (!isAudio && FindLinkedItem(sequence, item, linked)) ImportClipComponents(layer, sequence, linked);
   if (masterClip->IsAdjustment()) KvLayer(layer, SequenceFrameRate(sequence)).SetFlag(KVGP_LayerFlag_ADJUSTMENT_LAYER, true);
   return layer;

@@ -171,6 +171,20 @@ json ReadJson(const fs::path& path) {
   return json::parse(in);
 }
 
+// The difference a round trip makes by design: shape and text layers (the
+// layers without a source that graphic clips import as) have no form the
+// exporter writes, so the graphic compositions come back without them.
+json WithoutSourcelessLayers(json project) {
+  for (json& item : project.at("items")) {
+    if (!item.contains("layers")) continue;
+    json kept = json::array();
+    for (const json& layer : item.at("layers"))
+      if (!layer.value("source", json()).is_null()) kept.push_back(layer);
+    item["layers"] = kept;
+  }
+  return project;
+}
+
 fs::path SourceDir() {
   const char* source = std::getenv("TANDREL_SOURCE");
   return source ? source : ".";
@@ -226,7 +240,7 @@ void RoundTrip(const fs::path& example) {
       EXPECT_EQ(item.at("type"), "folder");
     }
   EXPECT_EQ(roots, 1);
-  EXPECT_EQ(OutlineOf(again, 1), OutlineOf(ReadJson(first), 0));
+  EXPECT_EQ(OutlineOf(again, 1), OutlineOf(WithoutSourcelessLayers(ReadJson(first)), 0));
   fs::remove_all(folder);
 }
 

@@ -21,7 +21,7 @@ bool FiniteNumbers(const TXT_StyleSheet& s) {
   for (const TXT_Color& c : {s.fillColor, s.strokeColor})
     for (float x : {c.alpha, c.red, c.green, c.blue})
       if (!(x >= 0.0f && x <= 1.0f)) return false;
-  return s.size > 0.0;
+  return s.size >= 0.0;
 }
 
 Layer* TextLayerOf(KVGP_LayerH layer, Stream** streamP) {
@@ -87,7 +87,17 @@ KVGP_Err TXT_Doc::PasteUnicodesAtSelection(const char16_t* text, std::size_t len
     return KVGP_Err_OUT_OF_MEMORY;
   const int32_t start = mSelectionStart, end = mSelectionEnd;
   const auto n = static_cast<int32_t>(length);
+  const bool atEnd = start == end && static_cast<std::size_t>(end) == mData.text.size();
   mData.text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), text, length);
+  if (atEnd) {
+    // Typing on at the end: the last run grows, or a new one follows it.
+    if (n > 0) {
+      if (!mData.runs.empty() && mData.runs.back().style == mStyle) mData.runs.back().length += n;
+      else mData.runs.push_back({start, n, mStyle});
+    }
+    mSelectionStart = mSelectionEnd = start + n;
+    return KVGP_Err_NONE;
+  }
   // Cut the runs at the selection, drop what it covered, shift what follows.
   std::vector<TXT_StyleRun> runs;
   runs.reserve(mData.runs.size() + 2);
@@ -168,7 +178,15 @@ KVGP_Err SetDoc(KVGP_LayerH layer, const KVGP_Time& time, const TXT_Doc& doc) {
   KVHOST_ENTER("BEE.TextLayerSetDoc");
   if (!Finite(time)) KVHOST_REFUSE("BEE.TextLayerSetDoc", KVGP_Err_BAD_PARAMETER);
   Stream* s = nullptr;
-  if (!TextLayerOf(layer, &s)) KVHOST_REFUSE("BEE.TextLayerSetDoc", KVGP_Err_BAD_HANDLE);
+  Layer* l = TextLayerOf(layer, &s);
+  if (!l) KVHOST_REFUSE("BEE.TextLayerSetDoc", KVGP_Err_BAD_HANDLE);
+  // A text layer that was not renamed (it has the host's default name or its
+  // text's first line) is named after its text's first line.
+  const std::u16string& old = s->ValueAt(time).Text();
+  if (l->name.empty() || l->name == u"Text" || l->name == old.substr(0, std::min(old.find(u'\r'), std::size_t(255)))) {
+    const std::u16string& text = doc.Data().text;
+    l->name = text.substr(0, std::min(text.find(u'\r'), std::size_t(255)));
+  }
   // A keyed document takes the new one at its key there (or at the key it holds from); else the constant.
   if (!s->keyframes.empty()) {
     auto [index, exact] = s->FindKeyframe(time);

@@ -183,17 +183,22 @@ KVGP_Err TDB_SetConstant(TDB_Stream* stream, int32_t which, int32_t on) {
 }
 
 KVGP_Err BEE_EndAddKeyframes(BEE_AddKeyframesInfo* infoP) {
-  KVHOST_ENTER("BEE.EndAddKeyframes");
   if (!infoP || !infoP->stream) KVHOST_REFUSE("BEE.EndAddKeyframes", KVGP_Err_BAD_PARAMETER);
   auto it = OpenBatches().find(reinterpret_cast<uintptr_t>(infoP->stream));
   if (it == OpenBatches().end()) KVHOST_REFUSE("BEE.EndAddKeyframes", KVGP_Err_BAD_HANDLE);
+  // The working stream is the host's once the batch is asked to end, also when the end fails.
   Batch batch = std::move(it->second);
   delete infoP->stream;
   infoP->stream = nullptr;
+  if (KVGP_Err err = kvhost::Host::Get().EnterCall("BEE.EndAddKeyframes")) return err;
   VectorProperty* p = Resolve(LayerHandle(batch.layerID), batch.path);
   if (!p || !p->stream.info) KVHOST_REFUSE("BEE.EndAddKeyframes", KVGP_Err_BAD_HANDLE);
   Stream& s = p->stream;
-  for (auto& [time, value] : batch.values) {
+  const Layer& layer = *LayerOf(LayerHandle(batch.layerID));
+  for (auto& [compTime, value] : batch.values) {
+    const std::optional<KVGP_Time> layerTime = CompToLayerTime(layer, compTime);
+    if (!layerTime) KVHOST_REFUSE("BEE.EndAddKeyframes", KVGP_Err_BAD_PARAMETER);
+    const KVGP_Time time = *layerTime;
     if (batch.constant) {
       s.keyframes.clear();
       s.value = std::move(value);

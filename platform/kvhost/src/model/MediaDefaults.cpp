@@ -73,7 +73,7 @@ Layer& CreateLayer(Project& project, int32_t compID, LayerKind kind, int32_t sou
   layer.kind = kind;
   project.SetLayerSource(layer, sourceID);
   const Comp& comp = *project.FindItem(compID)->comp;
-  const Item* source = project.FindItem(sourceID);
+  const Item* source = sourceID > 0 ? project.FindItem(sourceID) : nullptr;
   layer.duration = comp.duration;
   layer.flags = KVGP_LayerFlag_VIDEO_ACTIVE;
   if (source) {
