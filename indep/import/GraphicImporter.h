@@ -12,7 +12,9 @@
 #include "BE/BE.h"
 #include "TVM/BinaryData.h"
 #include "graphics/ShapePath.h"
+#include "host/HostErrorCode.h"
 #include "host/KvLayer.h"
+#include "host/KvMaskOutline.h"
 #include "host/KvStream.h"
 #include "kvgp/KVGP.h"
 #include "kvinternal/BEE_Vectors.h"
@@ -70,6 +72,28 @@ private:
 /// UTF-16LE text. An empty value, or a count that claims more than the blob
 /// holds, reads only the bytes there (an odd last byte is dropped).
 std::u16string GetComponentText(const TVM::BinaryData& value);
+
+/// Vertices of a path (kind 1 bezier, with absolute tangent points; any other
+/// kind a corner) into the host shape, made absolute first: corners without
+/// tangents, bezier vertices with tangents relative to the vertex; closed.
+template <class Vertex>
+void WriteShapeVertices(const std::vector<Vertex>& vertices, OM_Shape& shape) {
+  Check(OM_RelToAbs(&shape, OM_Rect{0.0, 0.0, 1.0, 1.0}));
+  const KvMaskOutline outline(shape.GetOutline());
+  int32_t i = 0;
+  for (const Vertex& v : vertices) {
+    outline.CreateVertex(i);
+    KVGP_MaskVertex h{v.x, v.y, 0.0, 0.0, 0.0, 0.0};
+    if (v.kind == 1) {
+      h.tan_in_x = double(v.inX) - v.x;
+      h.tan_in_y = double(v.inY) - v.y;
+      h.tan_out_x = double(v.outX) - v.x;
+      h.tan_out_y = double(v.outY) - v.y;
+    }
+    outline.SetVertex(i++, h);
+  }
+  outline.SetOpen(false);
+}
 
 /// The path's vertices into the host shape (made absolute first): corner
 /// vertices without tangents, bezier ones with tangents relative to the vertex,

@@ -92,21 +92,7 @@ KvStreamValue ConvertMaskShape(const KvLayer& layer, const BE::ISequenceRef& seq
   if (!MaskPath::FromBlob(value.GetData(), value.GetSize(), path)) path = MaskPath();
   std::vector<MaskVertex> scaled;
   path.ScaleToFrame(static_cast<uint64_t>(std::max(0, w)), static_cast<uint64_t>(std::max(0, h)), scaled);
-  Check(OM_RelToAbs(&shape, OM_Rect{0.0, 0.0, 1.0, 1.0}));
-  const KvMaskOutline outline(shape.GetOutline());
-  int32_t i = 0;
-  for (const MaskVertex& v : scaled) {
-    outline.CreateVertex(i);
-    KVGP_MaskVertex hv{v.x, v.y, 0.0, 0.0, 0.0, 0.0};
-    if (v.kind == 1) {
-      hv.tan_in_x = double(v.inX) - v.x;
-      hv.tan_in_y = double(v.inY) - v.y;
-      hv.tan_out_x = double(v.outX) - v.x;
-      hv.tan_out_y = double(v.outY) - v.y;
-    }
-    outline.SetVertex(i++, hv);
-  }
-  outline.SetOpen(false);
+  WriteShapeVertices(scaled, shape);
   return OutlineValue(stream, shape.GetOutline());
 }
 

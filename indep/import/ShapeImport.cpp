@@ -72,24 +72,7 @@ std::u16string GetComponentText(const TVM::BinaryData& value) {
   return text;
 }
 
-void ConvertShapePath(const KLX::ShapePath& path, OM_Shape& shape) {
-  Check(OM_RelToAbs(&shape, OM_Rect{0.0, 0.0, 1.0, 1.0}));
-  const KvMaskOutline outline(shape.GetOutline());
-  int32_t i = 0;
-  for (const KLX::ShapeVertex& v : path.Vertices()) {
-    outline.CreateVertex(i);
-    KVGP_MaskVertex h{v.x, v.y, 0.0, 0.0, 0.0, 0.0};
-    if (v.kind == 1) {
-      h.tan_in_x = double(v.inX) - v.x;
-      h.tan_in_y = double(v.inY) - v.y;
-      h.tan_out_x = double(v.outX) - v.x;
-      h.tan_out_y = double(v.outY) - v.y;
-    }
-    outline.SetVertex(i, h);
-    ++i;
-  }
-  outline.SetOpen(false);
-}
+void ConvertShapePath(const KLX::ShapePath& path, OM_Shape& shape) { WriteShapeVertices(path.Vertices(), shape); }
 
 ShapeImporter::ShapeImporter() = default;
 ShapeImporter::~ShapeImporter() = default;

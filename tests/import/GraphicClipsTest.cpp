@@ -89,9 +89,8 @@ protected:
   // the items given; the clip "g" is a graphic clip, "t" a title, "m" a
   // 1000x500 movie. The import's error, 0 when none.
   int Import(const std::string& items, const std::string& titleData = "") {
-    const std::string path = ::testing::TempDir() + "graphic_clips_" + std::to_string(::getpid()) + ".tdproj";
-    std::ofstream(path, std::ios::trunc)
-        << "<tdproj version=\"1\" name=\"P\">"
+    std::ostringstream text;
+    text << "<tdproj version=\"1\" name=\"P\">"
         << "<media id=\"gm\" path=\"1196574294\" name=\"Graphic\" importer=\"42008e7a-de6f-4270-96de-7e287abb9b4b\">"
         << "<video frame=\"0 0 1920 1080\" frameRate=\"10160640000\" duration=\"0\"/></media>"
         << "<media id=\"tm\" path=\"/titles/a.tdgx\" name=\"Title\">" << titleData
@@ -102,15 +101,7 @@ protected:
         << "<sequence id=\"seq\" name=\"S\"><video frameRate=\"10160640000\" frame=\"0 0 1920 1080\" par=\"1:1\"><track>"
         << items << "</track></video></sequence>"
         << "<root><item masterclip=\"g\"/><item masterclip=\"t\"/><item masterclip=\"m\"/><item masterclip=\"s\"/></root></tdproj>";
-    KVGP_ItemH root = nullptr;
-    EXPECT_EQ(registry().ProjSuite()->GetProjectRootFolder(ProjectByIndex(0), &root), 0);
-    Tandrel::ProjectImportSession session(kPluginID, &registry(), root, nullptr);
-    try {
-      session.LoadProject(qelcore::utility::UTF8ToUTF16(path));
-    } catch (HostErrorCode e) {
-      return e;
-    }
-    return 0;
+    return ImportProjectText("graphic_clips", text.str());
   }
   static const Item* ItemNamed(const std::u16string& name) {
     const Project& p = *Current();
