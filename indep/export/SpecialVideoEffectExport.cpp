@@ -3,7 +3,8 @@
 // the two Gaussian blurs and posterize. Each becomes its Tandrel filter with a
 // fixed map: every filter parameter filled from a host parameter through a
 // value policy, the others declared constant.
-#include <array>
+#include <variant>
+#include <vector>
 
 #include "export/ComponentRules.h"
 #include "export/ProjectExporter.h"
@@ -33,6 +34,9 @@ struct ConstantEntry {
   int32_t filter;
   uint32_t code;
 };
+
+// The parameter kind of a choice.
+constexpr int32_t kChoiceKind = 7;
 
 const ValuePolicy kIdentity = IdentityPolicy{}, kMinusOne = MinusOnePolicy{};
 
@@ -120,6 +124,12 @@ const FilterMap kFilterMaps[] = {
      Count(kPosterizeMap), nullptr, 0, kBool},
 };
 
+// A choice counts from 0 in the filter: a row that takes one from the host's choice.
+bool IsChoice(const FilterRow& row) {
+  return row.code == kInt32 && (std::holds_alternative<MinusOnePolicy>(row.policy) ||
+                                std::holds_alternative<CapMinusOnePolicy>(row.policy));
+}
+
 // The signature: one entry per filter parameter, in filter order.
 ParamSignature SignatureOf(const FilterMap& map, const KvEffect& effect) {
   ParamSignature signature;
@@ -147,8 +157,19 @@ BE::IComponentRef ProjectExporter::ExportSpecialVideoEffect(const HostReads::Lay
   const std::u16string name = effect.GetMatchName();
   for (const FilterMap& map : kFilterMaps) {
     if (name != *map.hostName) continue;
-    const BE::IComponentRef component = BE::ComponentFactory::CreateOfflineVideoFilterComponent(
-        qelcore::ImmutableString(*map.filterName), 2, SignatureOf(map, effect));
+    // The filter's parameters as an offline filter has them (ids by position),
+    // its choices marked as choices so that a reader counts them from 0.
+    const ParamSignature signature = SignatureOf(map, effect);
+    std::vector<BE::ParameterDescription> params(signature.size());
+    for (std::size_t f = 0; f < signature.size(); ++f) {
+      params[f].valueType = signature[f].valueType;
+      params[f].timeVarying = signature[f].timeVarying;
+      params[f].id = static_cast<int32_t>(f);
+    }
+    for (std::size_t i = 0; i < map.rowCount; ++i)
+      if (IsChoice(map.rows[i])) params[static_cast<std::size_t>(map.rows[i].filter)].kind = kChoiceKind;
+    const BE::IComponentRef component = BE::ComponentFactory::CreateComponent(
+        BE::kMediaType_Video, qelcore::ImmutableString(*map.filterName), params, true);
     if (!component) throw VRT::NullInterfaceException();
     for (std::size_t i = 0; i < map.rowCount; ++i) {
       const FilterRow& row = map.rows[i];

@@ -354,6 +354,7 @@ TEST_F(ComponentExportTest, TheThreeWayOutputFillsAChoiceOfTwoAndTheSwitchesForT
     EXPECT_EQ(Name(filter), "KV.NVLR Three-Way Color Corrector");
     ASSERT_EQ(filter->GetParamCount(), 107u);
     EXPECT_EQ(Start<int32_t>(filter->GetParam(0)), c.choice);
+    EXPECT_EQ(filter->GetParam(0)->GetKind(), 7);  // a choice, so that a reader counts it from 0
     EXPECT_EQ(Start<bool>(filter->GetParam(32)), c.p32);
     EXPECT_EQ(Start<bool>(filter->GetParam(18)), c.p18);
   }
@@ -415,16 +416,17 @@ TEST_F(ComponentExportTest, EchoBlursAndPosterizeBecomeTheirFilters) {
     std::string effect, filter;
     std::vector<uint32_t> codes;
     std::vector<double> values;  // filter parameter values (bools as 0 / 1)
+    int choice;                  // the filter parameter that is a choice; -1 none
   } cases[] = {
       {R"({"matchName": "NVLR Echo", "params": [{"index": 1, "value": -0.5}, {"index": 2, "value": 4},
           {"index": 3, "value": 0.75}, {"index": 4, "value": 0.25}, {"index": 5, "value": 1}]})",
-       "KV.NVLR Echo", {9, 5, 9, 9, 5}, {-0.5, 4, 0.75, 0.25, 0}},
+       "KV.NVLR Echo", {9, 5, 9, 9, 5}, {-0.5, 4, 0.75, 0.25, 0}, 4},
       {R"({"matchName": "NVLR Gaussian Blur 2", "params": [{"index": 1, "value": 12.5}, {"index": 2, "value": 3},
           {"index": 3, "value": 1}]})",
-       "KV.NVLR Gaussian Blur 2", {10, 5, 12}, {12.5, 2, 1}},
+       "KV.NVLR Gaussian Blur 2", {10, 5, 12}, {12.5, 2, 1}, 1},
       {R"({"matchName": "NVLR Gaussian Blur", "params": [{"index": 1, "value": 7}, {"index": 2, "value": 2}]})",
-       "KV.NVLR Gaussian Blur 2", {10, 5, 12}, {7, 1, 0}},
-      {R"({"matchName": "NVLR Posterize", "params": [{"index": 1, "value": 9}]})", "KV.NVLR Posterize", {5}, {9}},
+       "KV.NVLR Gaussian Blur 2", {10, 5, 12}, {7, 1, 0}, 1},
+      {R"({"matchName": "NVLR Posterize", "params": [{"index": 1, "value": 9}]})", "KV.NVLR Posterize", {5}, {9}, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.effect);
@@ -441,6 +443,8 @@ TEST_F(ComponentExportTest, EchoBlursAndPosterizeBecomeTheirFilters) {
                        : c.codes[k] == 10 ? Start<double>(p)
                                           : Start<bool>(p);
       EXPECT_DOUBLE_EQ(v, c.values[k]);
+      // Choices (the echo's operator, the blurs' dimensions) are marked as such.
+      EXPECT_EQ(p->GetKind() == 7, static_cast<int>(k) == c.choice);
     }
   }
 }
