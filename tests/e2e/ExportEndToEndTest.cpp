@@ -19,16 +19,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string SourceDir() {
-  const char* source = std::getenv("TANDREL_SOURCE");
-  return source ? source : ".";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class ExportEndToEnd : public testing::Test {
 protected:
   void SetUp() override {
@@ -67,7 +57,7 @@ TEST_F(ExportEndToEnd, TheExportImportsBackWithTheNamesOfItsItems) {
   ASSERT_EQ(Export(HandMade(), target).exitCode, 0);
   const ProgramRun run = RunKvhost("import '" + target.string() + "' --no-ui --save '" + again.string() + "'");
   ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.output;
-  const std::string json = ReadFile(again);
+  const std::string json = ReadWholeFile(again);
   for (const char* name : {"\"Red Solid\"", "\"voice.wav\"", "\"Main\"", "\"Pre\""}) EXPECT_THAT(json, HasSubstr(name));
   EXPECT_THAT(json, ::testing::Not(HasSubstr("\"name\":\"1129270354\"")));
   EXPECT_THAT(json, ::testing::Not(HasSubstr("\"name\": \"1129270354\"")));
@@ -189,7 +179,7 @@ TEST_F(ExportEndToEnd, AFolderThatCannotBeWrittenLeavesTheOldFile) {
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_THAT(run.output, HasSubstr("save the Nuvlar Tandrel project"));
   fs::permissions(folder / "locked", fs::perms::owner_all);
-  EXPECT_EQ(ReadFile(target), "the old project");
+  EXPECT_EQ(ReadWholeFile(target), "the old project");
 }
 
 TEST_F(ExportEndToEnd, ATargetThatIsAFolderIsReportedAndKept) {
@@ -232,7 +222,7 @@ TEST_F(ExportEndToEnd, TheSameProjectExportsToTheSameText) {
     text = std::regex_replace(text, std::regex("guid=\"[0-9A-F-]*\""), "guid=\"\"");
     return std::regex_replace(text, std::regex("name=\"(first|second)\""), "name=\"\"");
   };
-  EXPECT_EQ(normalise(ReadFile(first)), normalise(ReadFile(second)));
+  EXPECT_EQ(normalise(ReadWholeFile(first)), normalise(ReadWholeFile(second)));
 }
 
 TEST_F(ExportEndToEnd, AMalformedHostProjectIsRefusedBeforeTheModuleRuns) {

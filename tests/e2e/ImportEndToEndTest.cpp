@@ -19,19 +19,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string SourceDir() {
-  const char* source = std::getenv("TANDREL_SOURCE");
-  return source ? source : ".";
-}
 std::string ImportTests() { return SourceDir() + "/tests/import"; }
 std::string MediaDir() { return ImportTests() + "/fixtures/media"; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -70,7 +59,7 @@ std::string Outline(const std::string& jsonPath) {
 
 // The hand-made road project with its media folder filled in.
 std::string RoadProject(const TempFile& file) {
-  WriteFile(file.Path(), ReplaceAll(ReadFile(ImportTests() + "/fixtures/road.tdproj"), "@MEDIA@", MediaDir()));
+  WriteFile(file.Path(), ReplaceAll(ReadWholeFile(ImportTests() + "/fixtures/road.tdproj"), "@MEDIA@", MediaDir()));
   return file.Path();
 }
 
@@ -82,7 +71,7 @@ TEST(ImportEndToEnd, EveryExampleBuildsItsExpectedHostProject) {
     TempFile saved(std::string(name) + ".json");
     const ProgramRun run = Import("'" + SourceDir() + "/examples/" + name + ".tdproj' --no-ui --save '" + saved.Path() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(Outline(saved.Path()), ReadFile(ImportTests() + "/expected/" + name + ".outline"));
+    EXPECT_EQ(Outline(saved.Path()), ReadWholeFile(ImportTests() + "/expected/" + name + ".outline"));
   }
 }
 
@@ -92,7 +81,7 @@ TEST(ImportEndToEnd, ShowOutlinesTheKeyframesAndEffectsAnImportMade) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const ProgramRun show = RunKvhost("show '" + saved.Path() + "'");
   ASSERT_EQ(show.exitCode, 0) << show.output;
-  EXPECT_EQ(show.output, ReadFile(ImportTests() + "/expected/effects.outline"));
+  EXPECT_EQ(show.output, ReadWholeFile(ImportTests() + "/expected/effects.outline"));
   EXPECT_THAT(show.output, HasSubstr("Position 2 keyframes: 0.000 s (480, 810, 0) bezier, 2.000 s (960, 540, 0) bezier"));
 }
 
@@ -117,7 +106,7 @@ TEST(ImportEndToEnd, TheSequenceDialogsChoicesShapeTheImport) {
     TempFile saved("road.json");
     const ProgramRun run = Import("'" + project.Path() + "' " + c.arguments + " --save '" + saved.Path() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(Outline(saved.Path()), ReadFile(ImportTests() + "/expected/" + c.expected + ".outline"));
+    EXPECT_EQ(Outline(saved.Path()), ReadWholeFile(ImportTests() + "/expected/" + c.expected + ".outline"));
     EXPECT_THAT(run.output, HasSubstr("Finished Loading Tandrel Project."));
   }
 }
@@ -167,7 +156,7 @@ TEST(ImportEndToEnd, IndentLaysOutTheJsonForPeople) {
   ASSERT_EQ(Import(example + " --indent --save '" + indented.Path() + "'").exitCode, 0);
   const ProgramRun printed = Import(example + " --indent");
   ASSERT_EQ(printed.exitCode, 0) << printed.output;
-  const std::string compactText = ReadFile(compact.Path()), indentedText = ReadFile(indented.Path());
+  const std::string compactText = ReadWholeFile(compact.Path()), indentedText = ReadWholeFile(indented.Path());
   EXPECT_EQ(Count(compactText, "\n"), 1u);
   EXPECT_THAT(indentedText, HasSubstr("{\n  \"format\": \"kvhost project\",\n"));
   // Printed, it follows the info-panel lines.
@@ -206,7 +195,7 @@ TEST(ImportEndToEnd, FailuresReportOnceCloseTheirBracketsAndLeaveTheProjectAsItW
     EXPECT_THAT(run.output, Not(HasSubstr("undo group")));
     EXPECT_THAT(run.output, Not(HasSubstr("held back")));
     EXPECT_THAT(run.output, Not(HasSubstr("Unknown error.")));
-    EXPECT_EQ(ReadFile(after.Path()), ReadFile(before.Path()));
+    EXPECT_EQ(ReadWholeFile(after.Path()), ReadWholeFile(before.Path()));
   }
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "RunProgram.h"
 
@@ -17,12 +16,7 @@ using ::testing::Not;
 
 const char* const kCorrupt = "host shows: Can\u2019t load Tandrel project, the version number is wrong or the file is corrupt.";
 
-std::string Example() {
-  std::ifstream in(SourceDir() + "/examples/two-clips.tdproj", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string Example() { return ReadWholeFile(SourceDir() + "/examples/two-clips.tdproj"); }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);

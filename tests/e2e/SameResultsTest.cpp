@@ -13,20 +13,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
 
 #include "RunProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -60,16 +52,16 @@ TEST_P(SameResults, SavedHostProjectAndExportedProjectAreUnchanged) {
 
   const fs::path expectedJson = expected / (GetParam().name + ".json");
   const fs::path expectedTdproj = expected / (GetParam().name + ".tdproj");
-  const std::string savedText = ReadFile(saved);
-  const std::string exportedText = WithoutSaveTime(ReadFile(exported));
+  const std::string savedText = ReadWholeFile(saved);
+  const std::string exportedText = WithoutSaveTime(ReadWholeFile(exported));
   if (std::getenv("TANDREL_UPDATE_EXPECTED")) {
     WriteFile(expectedJson, savedText);
     WriteFile(expectedTdproj, exportedText);
   }
-  const std::string expectedText = ReadFile(expectedJson);
+  const std::string expectedText = ReadWholeFile(expectedJson);
   ASSERT_FALSE(expectedText.empty()) << "no " << expectedJson;
   EXPECT_EQ(nlohmann::json::parse(savedText), nlohmann::json::parse(expectedText));
-  EXPECT_EQ(exportedText, ReadFile(expectedTdproj));
+  EXPECT_EQ(exportedText, ReadWholeFile(expectedTdproj));
   fs::remove_all(folder);
 }
 
