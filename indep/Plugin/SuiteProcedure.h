@@ -1,8 +1,7 @@
 #pragma once
 // What the procedures of the suites the module adds share: a failure is shown
-// under the instance and answered as its code, no exception leaves a
-// procedure, and a procedure whose work is not part of this build answers
-// "not available".
+// under the instance and answered as its code, and no exception leaves a
+// procedure.
 #include "Plugin/ErrorReporter.h"
 #include "Plugin/Plugin.h"
 #include "host/HostErrorCode.h"
@@ -28,19 +27,6 @@ KVGP_Err Guard(const Plugin* plugin, Body body) {
   } catch (...) {
     return Fail(plugin, kErrorNotAvailable);
   }
-}
-
-/// Throws kErrorNotAvailable.
-[[noreturn]] inline void NotAvailable() { throw kErrorNotAvailable; }
-
-/// The answer of a procedure whose work is not part of this build: 0, with
-/// nothing shown, without an instance or when the handle it works on is
-/// missing (`hasHandle` false); otherwise kErrorNotAvailable, shown under the
-/// instance.
-inline KVGP_Err NotAvailableProcedure(bool hasHandle = true) {
-  const Plugin* plugin = GetPluginInstance();
-  if (!plugin || !hasHandle) return 0;
-  return Guard(plugin, []() -> KVGP_Err { NotAvailable(); });
 }
 
 /// A procedure as an entry of a suite's procedure table.
