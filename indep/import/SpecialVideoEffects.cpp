@@ -103,8 +103,9 @@ void TransferRows(const TransferInputs& in, const KvEffect& effect, const BE::IC
     TransferMappedParam(in, effect, component->GetParam(rows[i].source), rows[i], i == 0 ? firstRowOption : 0);
 }
 
-// Applies the host effect, writes the map and switches the effect off when
-// the component is disabled; answers the effect's key (0 when not installed).
+// Applies the host effect, writes the map, switches the effect off when the
+// component is disabled and takes over the component's masks as the effect's;
+// answers the effect's key (0 when not installed).
 template <std::size_t N>
 int32_t ImportMapped(ProjectImportSession& session, KVGP_LayerH layer, const BE::ISequenceRef& sequence,
                      const BE::ITrackItemRef& item, const BE::IComponentRef& component, const std::u16string& hostName,
@@ -116,6 +117,7 @@ int32_t ImportMapped(ProjectImportSession& session, KVGP_LayerH layer, const BE:
   if (effect.IsNull()) return 0;
   TransferRows(in, effect, component, rows, firstRowOption);
   if (component->IsDisabled()) effect.SetFlags(1, 0);
+  session.ImportMasks(layer, &effect, sequence, item, component, false);
   return effect.GetInstalledKey();
 }
 
@@ -178,6 +180,7 @@ int32_t ProjectImportSession::ImportColorGrading(KVGP_LayerH layer, const BE::IS
     ImportEffectParam(layer, effect, sequence, item, param, static_cast<uint32_t>(host));
   }
   if (component->IsDisabled()) effect.SetFlags(1, 0);
+  ImportMasks(layer, &effect, sequence, item, component, false);
   return effect.GetInstalledKey();
 }
 

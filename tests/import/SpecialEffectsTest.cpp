@@ -357,6 +357,19 @@ TEST_F(SpecialEffects, ADisabledComponentIsAppliedSwitchedOffButADisabledGeometr
   EXPECT_DOUBLE_EQ(Effects()[0].params[1].value.v[0], 4.0);
 }
 
+TEST_F(SpecialEffects, AMappedEffectTakesTheComponentsMasksAsItsOwn) {
+  std::string mask = "<mask match=\"KV.NVLR KVMask\">";
+  for (int i = 0; i < 5; ++i) mask += "<param type=\"float\" value=\"0\"/>";
+  mask += "<param type=\"binary\" value=\"\"/><param type=\"double\" value=\"4\"/><param type=\"double\" value=\"50\"/>"
+          "<param type=\"double\" value=\"0\"/><param type=\"bool\" value=\"false\"/></mask>";
+  ASSERT_EQ(Import("<component match=\"KV.NVLR Gaussian Blur 2\"><param type=\"double\" value=\"4\"/>"
+                   "<param type=\"int32\" kind=\"7\" value=\"0\"/><param type=\"bool\" value=\"true\"/>" +
+                   mask + "</component>"),
+            0);
+  ASSERT_EQ(Effects().size(), 1u);
+  EXPECT_EQ(Effects()[0].maskIDs.size(), 1u);
+}
+
 // ---------------------------------------------------------------- volume
 
 TEST_F(SpecialEffects, VolumeBecomesAStereoMixerUnlessItIsUnchangedEverywhere) {
