@@ -28,7 +28,6 @@ struct GlobalOptions {
   bool calls = false;                       // print the host calls by procedure at the end
   bool verbose = false;                     // print what failed in the host: injected errors, refused calls
   std::string callLog;                      // write every host call, in order, to this file
-  std::string programPath;                  // argv[0]
 };
 
 /// Adds a subcommand to the application; its callback sets *exitCode.

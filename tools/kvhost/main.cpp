@@ -22,7 +22,6 @@ int main(int argc, char** argv) {
   CLI::App app{"kvhost: the reference host for plug-in modules"};
   app.require_subcommand(0, 1);
   kvtool::GlobalOptions options;
-  options.programPath = argc > 0 ? argv[0] : "kvhost";
   kvtool::AddGlobalOptions(app, options);
   int exitCode = 0;
   std::string names;
