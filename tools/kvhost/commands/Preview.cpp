@@ -108,7 +108,8 @@ int RunPreview(const GlobalOptions& options, const PreviewOptions& o) {
     {
       const ModuleSuite<CorvixPlaybackSuite2> suite(kCorvixPlaybackSuite, kCorvixPlaybackSuiteVersion2);
       if (!suite.Require(session)) return;
-      if (!o.wav.empty()) PB::Engine::StartRecording(o.wav);
+      if (!o.wav.empty() && !PB::Engine::StartRecording(o.wav))
+        return session.Fail("cannot record into " + o.wav + ": the playback engine has a recording open already");
       TandrelPlaybackH handle = nullptr;
       const KVGP_Err made = layer ? suite->NewPlaybackAt(layer, &handle) : suite->NewPlayback(item, &handle);
       if (made == -1 && !handle) {
