@@ -111,22 +111,19 @@ void RunExport(Session& session, const TandrelCopyPasteSuite3& suite, const Expo
 
 int RunCopy(const GlobalOptions& options, const CopyOptions& o) {
   ExportPlan plan;
-  bool badArguments = false;
-  std::ostringstream planProblem;
   SessionSteps steps;
   steps.prepare = [&](Session& session) {
     if (!session.LoadHostProject(o.hostProject)) return false;
+    std::ostringstream planProblem;
     if (MakePlan(o, plan, planProblem)) return true;
-    badArguments = true;
-    session.Fail(planProblem.str());
+    session.FailCommandLine(planProblem.str());
     return false;
   };
   steps.run = [&](Session& session) {
     const ModuleSuite<TandrelCopyPasteSuite3> suite(kTandrelCopyPasteSuite, kTandrelCopyPasteSuiteVersion3);
     if (suite.Require(session)) RunExport(session, *suite, plan);
   };
-  const int status = RunSession(options, steps);
-  return badArguments ? kExitBadCommandLine : status;
+  return RunSession(options, steps);
 }
 
 const CommandRegistration kCopy("copy", [](CLI::App& app, GlobalOptions& options, int& exitCode) {

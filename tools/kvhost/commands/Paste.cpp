@@ -49,7 +49,6 @@ void MoveNewItemsInto(kvhost::model::Project& project, int32_t firstNewID, int32
 int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
   const bool layers = o.comp >= 0;
   const int32_t target = layers ? o.comp : o.folder;
-  bool badArguments = false;
   std::string xml;
   SessionSteps steps;
   steps.input = o.clip;
@@ -57,8 +56,7 @@ int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
     if (!session.LoadHostProject(o.hostProject)) return false;
     const kvhost::model::Item* item = kvhost::model::Current()->FindItem(target);
     if (!item || (layers ? !item->comp : item->type != KVGP_ItemType_FOLDER)) {
-      badArguments = true;
-      session.Fail(std::string("paste: the project has no ") + (layers ? "composition " : "folder ") +
+      session.FailCommandLine(std::string("paste: the project has no ") + (layers ? "composition " : "folder ") +
                    std::to_string(target));
       return false;
     }
@@ -90,8 +88,7 @@ int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
     std::string error;
     if (!kvhost::model::SaveProjectFile(project, o.save, &error)) session.Fail("cannot write " + o.save + ": " + error);
   };
-  const int status = RunSession(options, steps);
-  return badArguments ? kExitBadCommandLine : status;
+  return RunSession(options, steps);
 }
 
 const CommandRegistration kPaste("paste", [](CLI::App& app, GlobalOptions& options, int& exitCode) {
