@@ -212,9 +212,11 @@ void ProjectImportSession::ImportMasks(KVGP_LayerH layer, const KvEffect* effect
     // A mask that limits an effect does not cut the layer.
     if (effect) mask.SetModeNone();
     const BE::IParameterRef& path = params[5];
-    if (path->HoldsData()) {
-      TVM::KeyframeRange<TVM::BinaryData> range;
-      if (BE::GetKeyframeRange(path, qelmediatypes::kTime_Zero, qelmediatypes::kTime_Max, range)) {
+    // A keyed path is read also when its value without keys is empty.
+    TVM::KeyframeRange<TVM::BinaryData> range;
+    const bool read = BE::GetKeyframeRange(path, qelmediatypes::kTime_Zero, qelmediatypes::kTime_Max, range);
+    if (read && (path->HoldsData() || (path->IsTimeVarying() && !range.keyframes.empty()))) {
+      {
         const KvStream stream = mask.GetStream(KVGP_MaskStream_OUTLINE);
         if (!path->IsTimeVarying() || range.keyframes.empty()) {
           std::unique_ptr<OM_Shape> shape(OM_Shape::MakeDefault(false));

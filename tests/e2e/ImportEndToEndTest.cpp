@@ -66,7 +66,8 @@ std::string RoadProject(const TempFile& file) {
 ProgramRun Import(const std::string& arguments) { return RunKvhost("import " + arguments + " </dev/null"); }
 
 TEST(ImportEndToEnd, EveryExampleBuildsItsExpectedHostProject) {
-  for (const char* name : {"two-clips", "audio-video", "nested-sequences", "markers", "effects", "special-effects"}) {
+  for (const char* name : {"two-clips", "audio-video", "nested-sequences", "markers", "effects", "special-effects",
+                           "graphic-shape", "graphic-text", "graphics"}) {
     SCOPED_TRACE(name);
     TempFile saved(std::string(name) + ".json");
     const ProgramRun run = Import("'" + SourceDir() + "/examples/" + name + ".tdproj' --no-ui --save '" + saved.Path() + "'");

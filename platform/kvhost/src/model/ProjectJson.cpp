@@ -1500,7 +1500,19 @@ void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostre
             details.push_back("  " + s.info->name + " " + ShortValue(*s.info, s.value));
         }
       }
-      if (!l.masks.empty()) details.push_back(std::to_string(l.masks.size()) + " masks");
+      // Each mask with its mode, and its streams that are keyed or hold another value than the default.
+      for (const Mask& m : l.masks) {
+        static const char* kModes[] = {"none", "add", "subtract"};
+        details.push_back("mask " + std::to_string(m.id) + " " +
+                          (m.mode >= 0 && m.mode <= 2 ? kModes[m.mode] : std::to_string(m.mode).c_str()) +
+                          (m.inverted ? ", inverted" : ""));
+        for (const auto& [kind, s] : m.streams) {
+          if (!s.keyframes.empty())
+            details.push_back("  " + KeyframeLine(s));
+          else if (s.value != s.info->defaultValue)
+            details.push_back("  " + s.info->name + " " + ShortValue(*s.info, s.value));
+        }
+      }
       for (const std::string& d : details) out << indent << "     " << d << "\n";
     }
   }
