@@ -158,10 +158,14 @@ void ProjectExporter::ExportLayerEffects(const HostReads::Layer& layer, const BE
     // The mixer shapes the layer's sound: its audio item carries it, and a
     // picture filter made of it would come back as a second mixer.
     if (matchName == Constants::kHostMatchName_AudStereoMixer) continue;
-    // An effect Tandrel has under another layout goes as its own filter,
-    // whatever its switch; a track item without a chain leaves it outside.
+    // An effect Tandrel has under another layout goes as its own filter, off
+    // when the effect is off (as the import switches it off again); a track
+    // item without a chain leaves it outside.
     if (const BE::IComponentRef special = ExportSpecialVideoEffect(layer, effect, executor)) {
-      if (const BE::IComponentChainRef chain = ChainOf(trackItem)) Run(executor, chain->CreateAddComponentAction(special));
+      if (const BE::IComponentChainRef chain = ChainOf(trackItem)) {
+        Run(executor, chain->CreateAddComponentAction(special));
+        Run(executor, special->CreateSetDisabledAction(!(flags & kEffectOn)));
+      }
       continue;
     }
     // Colour grading is known to Tandrel by a component of its own, whose

@@ -424,7 +424,7 @@ TEST_F(ComponentExportTest, EchoBlursAndPosterizeBecomeTheirFilters) {
       {R"({"matchName": "NVLR Gaussian Blur 2", "params": [{"index": 1, "value": 12.5}, {"index": 2, "value": 3},
           {"index": 3, "value": 1}]})",
        "KV.NVLR Gaussian Blur 2", {10, 5, 12}, {12.5, 2, 1}, 1},
-      {R"({"matchName": "NVLR Gaussian Blur", "params": [{"index": 1, "value": 7}, {"index": 2, "value": 2}]})",
+      {R"({"matchName": "NVLR Gaussian Blur", "flags": 0, "params": [{"index": 1, "value": 7}, {"index": 2, "value": 2}]})",
        "KV.NVLR Gaussian Blur 2", {10, 5, 12}, {7, 1, 0}, 1},
       {R"({"matchName": "NVLR Posterize", "params": [{"index": 1, "value": 9}]})", "KV.NVLR Posterize", {5}, {9}, -1},
   };
@@ -433,6 +433,8 @@ TEST_F(ComponentExportTest, EchoBlursAndPosterizeBecomeTheirFilters) {
     ExportLayer(R"("effects": [)" + c.effect + "]");
     const BE::IComponentRef filter = Components().at(2);
     EXPECT_EQ(Name(filter), c.filter);
+    // An effect that is off goes as a filter that is off.
+    EXPECT_EQ(filter->IsDisabled(), c.effect.find(R"("flags": 0)") != std::string::npos);
     ASSERT_EQ(filter->GetParamCount(), c.codes.size());
     for (std::size_t k = 0; k < c.codes.size(); ++k) {
       SCOPED_TRACE(k);
