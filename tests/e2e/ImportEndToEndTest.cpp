@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "RunProgram.h"
@@ -21,14 +20,6 @@ using ::testing::Not;
 
 std::string ImportTests() { return SourceDir() + "/tests/import"; }
 std::string MediaDir() { return ImportTests() + "/fixtures/media"; }
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -59,7 +50,7 @@ std::string Outline(const std::string& jsonPath) {
 
 // The hand-made road project with its media folder filled in.
 std::string RoadProject(const TempFile& file) {
-  WriteFile(file.Path(), ReplaceAll(ReadWholeFile(ImportTests() + "/fixtures/road.tdproj"), "@MEDIA@", MediaDir()));
+  WriteWholeFile(file.Path(), ReplaceAll(ReadWholeFile(ImportTests() + "/fixtures/road.tdproj"), "@MEDIA@", MediaDir()));
   return file.Path();
 }
 

@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 class KvhostCommandLine : public testing::Test {
 protected:
   // Runs kvhost with @SRC@ as the source tree and @TMP@ as this test's folder.

@@ -32,6 +32,21 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
   return text;
 }
 
+/// Writes the text as the whole content of a file.
+inline void WriteWholeFile(const std::filesystem::path& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+/// The text with every occurrence of `from` replaced by `to`.
+inline std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 /// A fresh folder of the running test under the system's temporary folder
 /// ("PREFIX-PID-TEST"), removed with what it holds when it goes out of scope.
 class ScratchFolder {

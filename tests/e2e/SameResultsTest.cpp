@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -19,8 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The created and modified stamps carry the time of the save.
 std::string WithoutSaveTime(const std::string& tdproj) {
@@ -55,8 +52,8 @@ TEST_P(SameResults, SavedHostProjectAndExportedProjectAreUnchanged) {
   const std::string savedText = ReadWholeFile(saved);
   const std::string exportedText = WithoutSaveTime(ReadWholeFile(exported));
   if (std::getenv("TANDREL_UPDATE_EXPECTED")) {
-    WriteFile(expectedJson, savedText);
-    WriteFile(expectedTdproj, exportedText);
+    WriteWholeFile(expectedJson, savedText);
+    WriteWholeFile(expectedTdproj, exportedText);
   }
   const std::string expectedText = ReadWholeFile(expectedJson);
   ASSERT_FALSE(expectedText.empty()) << "no " << expectedJson;
