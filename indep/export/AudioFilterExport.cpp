@@ -17,17 +17,6 @@
 namespace Tandrel {
 namespace {
 
-// The native audio filter class the library makes channel volumes of when
-// filters are not written offline.
-const VRT::ClassID kAudioFilterClass = VRT::ClassID::FromString("5F697403-F2D5-11D5-ABC4-BD5F5F1E5C80");
-
-// Ticks of one sample at the rate; the longest duration for an unknown rate.
-int64_t SampleDurationTicks(double sampleRate) {
-  if (!(sampleRate > 0.0)) return INT64_MAX;
-  const double ticks = std::trunc(254016000000.0 / sampleRate);
-  return ticks >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(ticks);
-}
-
 // What the mixer leaves as it is: full left and right pan, the phase as it is.
 constexpr double kLeftPan = -100.0, kRightPan = 100.0, kPhase = 0.0;
 
@@ -36,33 +25,15 @@ constexpr double kLeftPan = -100.0, kRightPan = 100.0, kPhase = 0.0;
 BE::IComponentRef ProjectExporter::CreateAudioFilter(const HostReads::Layer& layer,
                                                      const BE::IClipTrackItemRef& trackItem,
                                                      const BE::IActionExecutorRef& executor) const {
-  const int64_t sampleDuration = SampleDurationTicks(HostReads::LayerSourceSoundFormat(*mSuites, layer).sample_rate);
+  const int64_t sampleDuration = SourceSampleDuration(HostReads::LayerSourceSoundFormat(*mSuites, layer).sample_rate);
   ParamSignature signature;
   BuildChannelVolumeParamSignature(layer, signature);
-  const qelcore::ImmutableString name(Constants::kTandrelMatchName_ChannelVolumeStereo);
-  BE::IComponentRef component;
-  if (OfflineFilters()) {
-    component = BE::ComponentFactory::CreateOfflineAudioFilterComponent(
-        name, TVM::AudioChannelType::kStereo, qelmediatypes::FrameRate(sampleDuration), signature);
-  } else {
-    const VRT::InterfaceRef<VRT::IUnknown> filter = VRT::ClassFactory::CreateInstance(kAudioFilterClass);
-    if (!filter) throw VRT::NullInterfaceException();
-    component = BE::ComponentFactory::CreateAudioFilterComponent(filter, TVM::AudioChannelType::kStereo, 32,
-                                                                 sampleDuration, name, signature);
-  }
-  if (!component) throw VRT::NullInterfaceException();
-
-  const VRT::InterfaceRef<BE::IComponentOwner> owner(trackItem);
-  if (!owner) throw VRT::NullInterfaceException();
-  const BE::IComponentChainRef chain = owner->GetComponentChain();
+  const BE::IComponentRef component = NewAudioFilter(Constants::kTandrelMatchName_ChannelVolumeStereo,
+                                                     TVM::AudioChannelType::kStereo, sampleDuration, signature);
+  const BE::IComponentChainRef chain = ChainOf(trackItem);
   if (!chain) return component;
   Run(executor, chain->CreateAddComponentAction(component));
-  if (component->GetParamCount() > 0) {
-    const BE::IParameterRef bypass = component->GetParam(0);
-    if (!bypass) throw VRT::NullInterfaceException();
-    Run(executor, bypass->CreateSetTimeVaryingAction(false));
-    SetParamStartValue(bypass, false);
-  }
+  SwitchOffParamZero(component, executor);
   return component;
 }
 

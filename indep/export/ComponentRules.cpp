@@ -1,6 +1,11 @@
 #include "export/ComponentRules.h"
 
 #include <cmath>
+#include <limits>
+
+#include "export/RequiredRefs.h"
+#include "export/StreamReads.h"
+#include "export/TickMath.h"
 
 #include "host/Constants.h"
 #include "host/KvEffect.h"
@@ -66,6 +71,25 @@ void BuildChannelVolumeParamSignature(const HostReads::Layer& layer, ParamSignat
   const bool levelsKeyed = IsStreamKeyed(layer, KVGP_LayerStream_AUDIO);
   AppendParamSignature(BE::kParamValueType_Float, levelsKeyed, signature);
   AppendParamSignature(BE::kParamValueType_Float, levelsKeyed, signature);
+}
+
+BE::IComponentChainRef ChainOf(const BE::IClipTrackItemRef& trackItem) {
+  const VRT::InterfaceRef<BE::IComponentOwner> owner(trackItem);
+  if (!owner) throw VRT::NullInterfaceException();
+  return owner->GetComponentChain();
+}
+
+int64_t SourceSampleDuration(double sampleRate) {
+  if (sampleRate == 0.0) return std::numeric_limits<int64_t>::max();
+  return SaturatingTicks(static_cast<double>(qelmediatypes::kTicksPerSecond) / sampleRate);
+}
+
+void SwitchOffParamZero(const BE::IComponentRef& component, const BE::IActionExecutorRef& executor) {
+  if (component->GetParamCount() == 0) return;
+  const BE::IParameterRef p0 = component->GetParam(0);
+  if (!p0) throw VRT::NullInterfaceException();
+  Run(executor, p0->CreateSetTimeVaryingAction(false));
+  SetParamStartValue(p0, false);
 }
 
 uint32_t HostInterpolationToKeyframe(int32_t hostInterpolation) {

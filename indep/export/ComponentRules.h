@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BE/Component.h"
+#include "BE/Sequence.h"
 #include "export/HostReads.h"
 
 class KvEffect;
@@ -41,6 +42,16 @@ void BuildChannelVolumeParamSignature(const HostReads::Layer& layer, ParamSignat
 
 /// The value type that holds the place of a host parameter without one.
 inline constexpr uint32_t kPlaceHolderValueType = BE::kParamValueType_BinaryData;
+
+/// The component chain of a track item; empty when it has none. A track item
+/// without a component owner raises the null-interface exception.
+BE::IComponentChainRef ChainOf(const BE::IClipTrackItemRef& trackItem);
+
+/// Ticks of one sample of a source at the rate; the longest duration for a rate of 0.
+int64_t SourceSampleDuration(double sampleRate);
+/// Parameter 0 of a volume or channel volume, when it has one: a switch kept
+/// off, constant (an empty parameter there ends the export).
+void SwitchOffParamZero(const BE::IComponentRef& component, const BE::IActionExecutorRef& executor);
 
 /// Host interpolation 1 linear, 2 bezier, 3 hold to the keyframe codes 0, 5, 4 (anything else: linear).
 uint32_t HostInterpolationToKeyframe(int32_t hostInterpolation);

@@ -191,11 +191,19 @@ private:
   bool ExportStreamIntoParameter(const HostReads::Layer& layer, int32_t streamKind, const BE::IParameterRef& param,
                                  const BE::IActionExecutorRef& executor);
   bool IsLevelsStreamFlat(const HostReads::Layer& layer) const;
+  void ExportClipVideoFixedEffects(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
+                                   const BE::IActionExecutorRef& executor);
   void ExportMotion(const HostReads::Layer& layer, const BE::IComponentRef& motion, const BE::IActionExecutorRef& executor);
   void ExportLayerScale(const HostReads::Layer& layer, const BE::IComponentRef& motion, const BE::IActionExecutorRef& executor);
   void CopyBlendMode(const HostReads::Layer& layer, const BE::IComponentRef& opacity, const BE::IActionExecutorRef& executor);
   void CopyAudioLevels(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
                        const BE::IComponentRef& volume, const BE::IActionExecutorRef& executor);
+  /// Uneven or keyed audio levels as the channel volume of the layer's audio item.
+  void ExportAudioLevels(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
+                         const BE::IActionExecutorRef& executor);
+  /// A volume or channel-volume component: offline, or made from the audio library's filter.
+  BE::IComponentRef NewAudioFilter(const std::u16string& name, TVM::AudioChannelType channelType, int64_t sampleDuration,
+                                   const std::vector<BE::OfflineComponentParam>& signature) const;
   void ExportGenericEffectParams(const HostReads::Layer& layer, const KvEffect& effect, const BE::IComponentRef& component,
                                  const BE::IActionExecutorRef& executor);
   /// The filter of an effect Tandrel has under another parameter layout

@@ -1,5 +1,5 @@
 // The components of track items: the fixed opacity and motion components of
-// a video item, the layer's effects as offline filters, and the audio tests
+// a video item, the layer's effects as offline filters, and the sound tests
 // that decide how a layer's sound is carried.
 #include <algorithm>
 
@@ -23,14 +23,6 @@ constexpr int32_t kEffectAudioActive = 2 | 4;
 
 KvLayer HostLayer(const HostReads::Layer& layer) { return KvLayer(layer.handle, layer.ownFrame); }
 
-// The component chain of a track item; empty when it has none. A track item
-// without a component owner ends the export.
-BE::IComponentChainRef ChainOf(const BE::IClipTrackItemRef& trackItem) {
-  const VRT::InterfaceRef<BE::IComponentOwner> owner(trackItem);
-  if (!owner) throw VRT::NullInterfaceException();
-  return owner->GetComponentChain();
-}
-
 BE::IComponentRef NewVideoFilter(const std::u16string& name, const ParamSignature& signature) {
   BE::IComponentRef component =
       BE::ComponentFactory::CreateOfflineVideoFilterComponent(qelcore::ImmutableString(name), 2, signature);
@@ -42,9 +34,8 @@ int32_t Divisor(uint32_t size) { return size == 0 ? 1 : static_cast<int32_t>(std
 
 }  // namespace
 
-void ProjectExporter::ExportClipFixedEffects(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
-                                             const BE::IActionExecutorRef& executor, const qelcore::Guid& mediaType) {
-  if (mediaType == BE::kMediaType_Audio) return;
+void ProjectExporter::ExportClipVideoFixedEffects(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
+                                                  const BE::IActionExecutorRef& executor) {
 
   ParamSignature opacitySignature;
   BuildOpacityParamSignature(layer, opacitySignature);

@@ -39,6 +39,7 @@ void ProjectExporter::CommitParamKeyframe(TVM::AnyKeyframe& record, const BE::IP
                                           const BE::IActionExecutorRef& executor, int64_t tickTime, bool timeVarying) {
   if (!param || !executor) throw VRT::NullInterfaceException();
   record.time = qelmediatypes::TickTime(tickTime);
+  if (timeVarying) CheckWritable(record);
   Run(executor, timeVarying ? param->CreateAddKeyframeAction(record) : param->CreateSetTimeVaryingAction(false));
 }
 

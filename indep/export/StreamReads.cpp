@@ -1,6 +1,8 @@
 #include "export/StreamReads.h"
 
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "export/ExportErrors.h"
 #include "host/HostErrorCode.h"
@@ -8,6 +10,14 @@
 #include "host/TimeConversion.h"
 
 namespace Tandrel {
+namespace {
+
+[[noreturn]] void Unwritable() {
+  throw ExportRefusedError(kErrorValueNotWritable,
+                           "a parameter value beyond any number (the result of a host value) is more than a project file can hold");
+}
+
+}  // namespace
 
 void HostNumbers(const KvStreamValue& value, double (&v)[4]) {
   static_assert(sizeof(KVGP_StreamVal) >= sizeof v);
@@ -46,8 +56,30 @@ TVM::AnyKeyframe NewKeyframeRecord(const TVM::AnyValue& value) {
   return record;
 }
 
+void CheckWritable(const TVM::AnyValue& value) {
+  const auto finite = [](double v) { return std::isfinite(v); };
+  const bool ok = std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) return finite(v);
+        else if constexpr (std::is_same_v<T, TVM::Point>) return finite(v.x) && finite(v.y);
+        else return true;
+      },
+      value);
+  if (!ok) Unwritable();
+}
+
+void CheckWritable(const TVM::AnyKeyframe& record) {
+  CheckWritable(record.value);
+  if (!std::isfinite(record.inEase.GetSpeed()) || !std::isfinite(record.outEase.GetSpeed()) ||
+      !std::isfinite(record.inTangent.x) || !std::isfinite(record.inTangent.y) || !std::isfinite(record.outTangent.x) ||
+      !std::isfinite(record.outTangent.y))
+    Unwritable();
+}
+
 void SetParamStartValue(const BE::IParameterRef& param, const TVM::AnyValue& value) {
   if (!param) throw VRT::NullInterfaceException();
+  CheckWritable(value);
   if (!param->SetStartValue(value))
     throw ExportRefusedError(BE::kErrorInvalidArgument, "the project library refused the value of a parameter");
 }

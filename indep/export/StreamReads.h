@@ -26,7 +26,11 @@ int64_t KeyframeTicks(const SuiteRegistry& r, const KvStream& stream, int32_t k,
 /// A keyframe record holding value: linear, no temporal mode, zero eases; a
 /// point's spatial part bezier with auto-bezier tangents of zero length.
 TVM::AnyKeyframe NewKeyframeRecord(const TVM::AnyValue& value);
-/// The parameter's start value; a refusal of the library ends the export.
+/// Ends the export with ExportRefusedError for a value (or a keyframe's ease
+/// speed or tangent) that is not a finite number, which no project file holds.
+void CheckWritable(const TVM::AnyValue& value);
+void CheckWritable(const TVM::AnyKeyframe& record);
+/// The parameter's start value; a refusal of the library, or a value no file holds, ends the export.
 void SetParamStartValue(const BE::IParameterRef& param, const TVM::AnyValue& value);
 
 }  // namespace Tandrel

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "BE/BE.h"
+#include "export/ExportErrors.h"
+#include "export/HostReads.h"
 #include "export/ProjectExporter.h"
 #include "kvhost/Host.h"
 #include "kvhost/Model.h"
@@ -22,17 +25,20 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int64_t kSecond = 254016000000;
 
-// One composition "Main" of 10 s at 25 fps, 1280 x 720, with a footage item of the same size.
-std::string HostProject(const std::string& layers) {
+// One composition "Main" of 10 s at 25 fps, 1280 x 720, with a footage item
+// of the same size (its sound as the footage members say).
+std::string HostProject(const std::string& layers, const std::string& sound = R"("hasAudio": false)") {
   return R"({"format": "kvhost project", "version": 1, "name": "Components", "items": [
     {"id": 1, "type": "footage", "name": "clip.mov", "parent": null,
      "footage": {"kind": "placeholder", "path": "/f/clip.mov", "width": 1280, "height": 720, "duration": [20, 1],
-                 "hasVideo": true, "hasAudio": false,
+                 "hasVideo": true, )" + sound + R"(,
                  "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
     {"id": 2, "type": "composition", "name": "Main", "parent": null, "width": 1280, "height": 720,
      "duration": [10, 1], "frameDuration": [1, 25], "layers": [)" +
          layers + "]}]}";
 }
+
+const char* const kStereoSound = R"("hasAudio": true, "sound": {"sampleRate": 48000.0, "bytesPerSample": 2, "channels": 2})";
 
 // An installed effect with a parameter of every kind the host has (after the
 // input layer), for the generic filter; installed once per test program.
@@ -87,26 +93,36 @@ protected:
     fs::remove_all(folder);
   }
   // Exports a project with one layer of the footage (its JSON members after id and source).
-  void ExportLayer(const std::string& members) {
-    std::string error;
-    ASSERT_TRUE(kvhost::model::LoadProjectJson(
-        HostProject(std::string(R"({"id": 10, "name": "L", "source": 1, "flags": 1, )") + members + "}"), &error))
-        << error;
-    kvhost::internal::ScriptSaveDialogAnswer(qelcore::utility::UTF8ToUTF16((folder / "out.tdproj").string()));
-    exporter = std::make_unique<ProjectExporter>(5, registry.get(), nullptr);
+  void ExportLayer(const std::string& members, const std::string& sound = R"("hasAudio": false)") {
+    Load(std::string(R"({"id": 10, "name": "L", "source": 1, "flags": 1, )") + members + "}", sound);
+    NewExporter();
     exporter->ExportProjectAs();
   }
-  // The components of the video item of the layer, in chain order.
-  std::vector<BE::IComponentRef> Components() const {
+  void Load(const std::string& layer, const std::string& sound) {
+    std::string error;
+    ASSERT_TRUE(kvhost::model::LoadProjectJson(HostProject(layer, sound), &error)) << error;
+  }
+  // The Export As exporter, its save dialog answering out.tdproj.
+  void NewExporter() {
+    kvhost::internal::ScriptSaveDialogAnswer(qelcore::utility::UTF8ToUTF16((folder / "out.tdproj").string()));
+    exporter = std::make_unique<ProjectExporter>(5, registry.get(), nullptr);
+  }
+  // The components of the video (or audio) item of the layer, in chain order.
+  std::vector<BE::IComponentRef> Components(const qelcore::Guid& mediaType = BE::kMediaType_Video,
+                                            const std::u16string& sequenceName = u"Main") const {
+    const BE::ITrackItemRef item = Item(mediaType, sequenceName);
+    if (!item) return {};
+    return VRT::InterfaceRef<BE::IComponentOwner>(item)->GetComponentChain()->GetComponents();
+  }
+  BE::ITrackItemRef Item(const qelcore::Guid& mediaType, const std::u16string& sequenceName = u"Main") const {
     BE::ISequenceRef sequence;
     BE::ForEachProjectItem(exporter->GetProject()->GetRootItem(), [&](const BE::IProjectItemRef& item) {
       const BE::IClipProjectItemRef clip(item);
-      if (clip && clip->GetMasterClip()->GetName() == u"Main") sequence = clip->GetMasterClip()->GetSequence();
+      if (clip && clip->GetMasterClip()->GetName() == sequenceName) sequence = clip->GetMasterClip()->GetSequence();
       return !sequence;
     });
-    for (const BE::ITrackRef& track : sequence->GetTrackGroup(BE::kMediaType_Video)->GetTracks())
-      for (const BE::ITrackItemRef& item : track->GetTrackItems(BE::kTrackItemType_Clip))
-        return VRT::InterfaceRef<BE::IComponentOwner>(item)->GetComponentChain()->GetComponents();
+    for (const BE::ITrackRef& track : sequence->GetTrackGroup(mediaType)->GetTracks())
+      for (const BE::ITrackItemRef& item : track->GetTrackItems(BE::kTrackItemType_Clip)) return item;
     return {};
   }
   static std::string Name(const BE::IComponentRef& c) { return c->GetMatchName().ToUTF8(); }
@@ -504,6 +520,163 @@ TEST_F(ComponentExportTest, AStereoMixerBecomesTheChannelVolumeOfTheAudioItem) {
     // The mixer is no picture filter.
     for (const BE::IComponentRef& x : Components()) EXPECT_NE(Name(x), "KV.NVLR Aud Stereo Mixer");
   }
+}
+
+// The sound of a layer on its audio item: the volume, mono or stereo, and a
+// channel volume before it when the levels are not both at 0 dB.
+struct VolumeCase {
+  const char* what;
+  int channels;
+  const char* levels;  // the audio levels stream's JSON value
+  std::vector<std::string> components;
+  float level;         // of the volume
+  float second, first;  // of the channel volume, when there is one
+};
+
+class VolumeExport : public ComponentExportTest, public testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(VolumeExport, Table) {
+  const VolumeCase& c = GetParam();
+  ExportLayer(std::string(R"("flags": 3, "streams": [{"kind": 5, "value": )") + c.levels + "}]",
+              R"("hasAudio": true, "sound": {"sampleRate": 48000.0, "bytesPerSample": 2, "channels": )" +
+                  std::to_string(c.channels) + "}");
+  const auto components = Components(BE::kMediaType_Audio);
+  ASSERT_EQ(components.size(), c.components.size());
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    EXPECT_EQ(Name(components[i]), c.components[i]);
+    EXPECT_FALSE(Start<bool>(components[i]->GetParam(0)));
+  }
+  const BE::IComponentRef volume = components.back();
+  EXPECT_TRUE(volume->IsMarked());
+  const VRT::InterfaceRef<BE::IAudioComponent> audio(volume);
+  ASSERT_TRUE(audio);
+  EXPECT_EQ(audio->GetChannelType(), c.components.back() == "Internal Volume Mono" ? TVM::AudioChannelType::kMono
+                                                                                  : TVM::AudioChannelType::kStereo);
+  EXPECT_FLOAT_EQ(Start<float>(volume->GetParam(1)), c.level);
+  if (components.size() == 2) {
+    EXPECT_FLOAT_EQ(Start<float>(components[0]->GetParam(1)), c.second);
+    EXPECT_FLOAT_EQ(Start<float>(components[0]->GetParam(2)), c.first);
+    EXPECT_FALSE(components[0]->GetParam(1)->IsTimeVarying());
+  }
+  const BE::IAudioClipRef clip(BE::IClipTrackItemRef(Item(BE::kMediaType_Audio))->GetChildClip()->GetClip());
+  EXPECT_EQ(clip->GetGain(), 1.0f);
+}
+
+const float kMinus6 = static_cast<float>(std::pow(10.0, -6.0 / 20.0) * 0.5);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VolumeExport,
+    testing::Values(VolumeCase{"MonoAtZero", 1, "[0, 0]", {"Internal Volume Mono"}, 0.5f, 0, 0},
+                    VolumeCase{"StereoAtZero", 2, "[0, 0]", {"Internal Volume Stereo"}, 0.5f, 0, 0},
+                    VolumeCase{"SixChannelsAtZero", 6, "[0, 0]", {"Internal Volume Stereo"}, 0.5f, 0, 0},
+                    // The volume keeps the library's level: the channel volume carries the levels.
+                    VolumeCase{"MonoAtMinusSix", 1, "[-6, 0]",
+                               {"Internal Channel Volume Stereo", "Internal Volume Stereo"}, 0.0f, 0.5f, kMinus6}),
+    [](const testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.what); });
+
+// Keyed levels become keys of linear gain, sampled more densely where the
+// gain changes more; the last key is added once after all segments.
+TEST_F(ComponentExportTest, KeyedLevelsAreSampledWhereTheGainChanges) {
+  const struct {
+    const char* what;
+    const char* keys;
+    std::vector<int64_t> times;  // in 1/2000 s
+  } cases[] = {
+      {"a change of 0.219 in four steps", R"([{"time": [0, 1], "value": [0, 0]}, {"time": [1, 1], "value": [-5, -5]}])",
+       {0, 1, 501, 1001, 1501, 1999, 2000}},
+      {"a change below 0.05 is one sample", R"([{"time": [0, 1], "value": [0, 0]}, {"time": [1, 1], "value": [-0.7, -0.7]}])",
+       {0, 2000}},
+      {"a single key", R"([{"time": [1, 2], "value": [-6, -6]}])", {1000}},
+  };
+  for (const auto& c : cases) {
+    ExportLayer(std::string(R"("flags": 2, "streams": [{"kind": 5, "keyframes": )") + c.keys + "}]",
+                kStereoSound);
+    const auto components = Components(BE::kMediaType_Audio);
+    ASSERT_EQ(components.size(), 2u) << c.what;
+    for (int64_t p : {1, 2}) {
+      const BE::IParameterRef level = components[0]->GetParam(p);
+      EXPECT_TRUE(level->IsTimeVarying());
+      const auto keys = level->GetKeyframes();
+      ASSERT_EQ(keys.size(), c.times.size()) << c.what;
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].time.GetTicks(), c.times[i] * (kSecond / 2000)) << c.what << " key " << i;
+        EXPECT_EQ(keys[i].interpolation, TVM::kInterpolation_Linear);
+      }
+      EXPECT_FLOAT_EQ(Start<float>(level), std::get<float>(keys.front().value)) << c.what;
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// A change of gain too large to count in steps still moves on one frame at a time.
+TEST_F(ComponentExportTest, HugeChangesOfLevelAreSampledOncePerFrameAtMost) {
+  ExportLayer(R"("flags": 2, "streams": [{"kind": 5, "keyframes": [
+      {"time": [0, 1], "value": [0, 0]}, {"time": [1, 1], "value": [600, 600]}]}])",
+              kStereoSound);
+  const auto keys = Components(BE::kMediaType_Audio).at(0)->GetParam(1)->GetKeyframes();
+  EXPECT_GE(keys.size(), 25u);
+  EXPECT_LE(keys.size(), 28u);
+  EXPECT_EQ(keys.back().time.GetTicks(), kSecond);
+}
+
+// A level whose gain is beyond any number ends the export: no file could hold it.
+TEST_F(ComponentExportTest, LevelsBeyondAnyGainEndTheExport) {
+  Load(R"({"id": 10, "source": 1, "flags": 2, "streams": [{"kind": 5, "value": [1e300, 0]}]})", kStereoSound);
+  NewExporter();
+  EXPECT_THROW(exporter->ExportProjectAs(), ExportRefusedError);
+  EXPECT_FALSE(fs::exists(folder / "out.tdproj"));
+}
+
+// The stereo mixer goes as a channel volume; pans or a phase it moves make
+// the export one that cannot be played back as it sounds.
+TEST_F(ComponentExportTest, StereoMixerBecomesAChannelVolume) {
+  const struct {
+    const char* what;
+    const char* pans;
+    bool exportable;
+  } cases[] = {
+      {"pans at their ends", R"({"index": 3, "value": -100}, {"index": 4, "value": 100})", true},
+      {"a left pan moved", R"({"index": 3, "value": -50}, {"index": 4, "value": 100})", false},
+      {"the phase inverted", R"({"index": 5, "value": 1})", false},
+  };
+  for (const auto& c : cases) {
+    ExportLayer(std::string(R"("flags": 6, "effects": [{"matchName": "NVLR Aud Stereo Mixer", "params": [
+                    {"index": 1, "value": 100}, {"index": 2, "value": 250}, )") + c.pans + "]}]",
+                R"("hasAudio": true, "sound": {"sampleRate": 48000.0, "bytesPerSample": 2, "channels": 1})");
+    const auto components = Components(BE::kMediaType_Audio);
+    ASSERT_EQ(components.size(), 2u) << c.what;
+    EXPECT_EQ(Name(components[0]), "Internal Volume Stereo") << c.what;  // a mixer makes the volume stereo
+    EXPECT_EQ(Name(components[1]), "Internal Channel Volume Stereo") << c.what;
+    EXPECT_FLOAT_EQ(Start<float>(components[1]->GetParam(1)), 0.5f);
+    EXPECT_FLOAT_EQ(Start<float>(components[1]->GetParam(2)), 1.0f);
+    EXPECT_EQ(exporter->IsExportable(), c.exportable) << c.what;
+    TearDown();
+    SetUp();
+  }
+}
+
+// A layers copy carries its sound in native filters of the audio library.
+TEST_F(ComponentExportTest, CopiedLayersCarryNativeAudioFilters) {
+  Load(R"({"id": 10, "source": 1, "flags": 3, "streams": [{"kind": 5, "value": [-6, -6]}]})", kStereoSound);
+  exporter = std::make_unique<ProjectExporter>(5, registry.get(), nullptr, 1280, 720, qelmediatypes::kFrameRate_VideoPAL,
+                                               true, false, false);
+  exporter->CreateCopyPasteSequence();
+  KVGP_ItemH item = nullptr;
+  do item = HostReads::NextItem(*registry, item);
+  while (item && HostReads::ItemType(*registry, item) != KVGP_ItemType_COMP);
+  ASSERT_TRUE(item);
+  const KVGP_CompH comp = HostReads::ItemComp(*registry, item);
+  exporter->AddLayer(HostReads::Layer(HostReads::CompLayer(*registry, comp, 0), qelmediatypes::kFrameRate_VideoPAL));
+  const auto components = Components(BE::kMediaType_Audio, u"CopyPasteSequence");
+  ASSERT_EQ(components.size(), 2u);
+  for (const BE::IComponentRef& component : components) {
+    EXPECT_FALSE(component->IsOffline()) << Name(component);
+    EXPECT_TRUE(VRT::InterfaceRef<BE::IAudioComponent>(component)->GetFilter()) << Name(component);
+  }
+  EXPECT_EQ(Name(components[0]), "Internal Channel Volume Stereo");
+  EXPECT_FLOAT_EQ(Start<float>(components[0]->GetParam(1)), kMinus6);
+  EXPECT_EQ(Name(components[1]), "Internal Volume Stereo");
 }
 
 }  // namespace

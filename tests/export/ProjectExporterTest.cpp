@@ -324,7 +324,7 @@ TEST_F(ProjectExporterTest, TheHostIsAskedEachFactOnce) {
   for (const char* perLayer : {"Layer.GetLayerInPoint", "Layer.GetLayerDuration"})
     EXPECT_EQ(twentyCalls.at(perLayer) - tenCalls.at(perLayer), 20) << perLayer;
   // A layer's streams (its components' values and keys) are asked for per layer.
-  EXPECT_LE((twenty - ten) / 10, 120u);
+  EXPECT_LE((twenty - ten) / 10, 140u);
 }
 
 TEST_F(ProjectExporterTest, LayersWithoutFootageOrCompositionMakeNoItems) {

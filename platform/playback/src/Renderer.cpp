@@ -126,6 +126,35 @@ public:
   virtual void Read(int64_t first, int64_t count, float* out) = 0;
 };
 
+// What the volume components of a clip item make of its loudness: a level of
+// 0.5 leaves it as it is. Levels that vary play at their start values; a
+// level of 0 is one its component does not set, and changes nothing.
+float ComponentGain(const BE::IClipTrackItemRef& item) {
+  const VRT::InterfaceRef<BE::IComponentOwner> owner(item);
+  const BE::IComponentChainRef chain = owner ? owner->GetComponentChain() : BE::IComponentChainRef();
+  if (!chain) return 1.0f;
+  float gain = 1.0f;
+  for (const BE::IComponentRef& component : chain->GetComponents()) {
+    if (!component || component->IsDisabled()) continue;
+    const std::string name = component->GetMatchName().ToUTF8();
+    std::size_t first = 0, last = 0;
+    if (name == "Internal Volume Stereo" || name == "Internal Volume Mono")
+      first = last = 1;
+    else if (name == "Internal Channel Volume Stereo")
+      first = 1, last = 2;
+    else
+      continue;
+    float sum = 0.0f;
+    for (std::size_t i = first; i <= last; ++i) {
+      float level = 0.0f;
+      if (BE::GetStartValue(component->GetParam(static_cast<int64_t>(i)), level) && std::isfinite(level)) sum += level;
+    }
+    const float level = sum / static_cast<float>(last - first + 1);
+    if (level != 0.0f) gain *= level / 0.5f;
+  }
+  return gain;
+}
+
 bool ViewOf(const BE::ITrackItemRef& item, ItemView& view) {
   const BE::IClipTrackItemRef clipItem(item);
   if (!clipItem || clipItem->IsDisabled()) return false;
@@ -150,7 +179,7 @@ bool ViewOf(const BE::ITrackItemRef& item, ItemView& view) {
   if (!(view.speed > 0.0) || !std::isfinite(view.speed)) view.speed = 1.0;
   view.reversed = clip->IsReversed();
   const BE::IAudioClipRef audio(clip);
-  view.gain = audio ? audio->GetGain() : 1.0f;
+  view.gain = (audio ? audio->GetGain() : 1.0f) * ComponentGain(clipItem);
   if (!std::isfinite(view.gain)) view.gain = 0.0f;
   return view.end > view.start;
 }
