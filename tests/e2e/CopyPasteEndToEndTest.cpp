@@ -192,17 +192,26 @@ TEST_F(CopyPasteEndToEnd, AClipboardThatHoldsNoCopyIsReportedWithItsPlaceAndChan
   }
 }
 
-TEST_F(CopyPasteEndToEnd, CommandLinesThatAreOffAnswer2) {
+TEST_F(CopyPasteEndToEnd, CommandLinesThatAreOffAnswer2AndWhatTheProjectLacksAnswers1) {
   const fs::path clip = folder / "clip.xml";
   ASSERT_EQ(Copy(Host(), "--layers 5 0", clip).exitCode, 0);
-  for (const std::string& args :
-       {"copy '" + Host() + "'", "copy '" + Host() + "' --items 99", "copy '" + Host() + "' --layers 2 0",
-        "copy '" + Host() + "' --layers 5 4", "copy '" + Host() + "' --items 1 --layers 5 0",
-        "paste '" + Host() + "' '" + clip.string() + "'", "paste '" + Host() + "' '" + clip.string() + "' --into-comp 7",
-        "paste '" + Host() + "' '" + clip.string() + "' --into-folder 5",
-        "paste '" + Host() + "' '" + clip.string() + "' --into-folder 7 --into-comp 6"}) {
-    SCOPED_TRACE(args);
-    EXPECT_EQ(RunKvhost(args + " >/dev/null").exitCode, 2);
+  const struct {
+    std::string args;
+    int exitCode;
+  } rows[] = {
+      {"copy '" + Host() + "'", 2},
+      {"copy '" + Host() + "' --items 1 --layers 5 0", 2},
+      {"paste '" + Host() + "' '" + clip.string() + "'", 2},
+      {"paste '" + Host() + "' '" + clip.string() + "' --into-folder 7 --into-comp 6", 2},
+      {"copy '" + Host() + "' --items 99", 1},
+      {"copy '" + Host() + "' --layers 2 0", 1},
+      {"copy '" + Host() + "' --layers 5 4", 1},
+      {"paste '" + Host() + "' '" + clip.string() + "' --into-comp 7", 1},
+      {"paste '" + Host() + "' '" + clip.string() + "' --into-folder 5", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args);
+    EXPECT_EQ(RunKvhost(row.args + " >/dev/null").exitCode, row.exitCode);
   }
 }
 

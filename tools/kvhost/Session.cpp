@@ -238,7 +238,6 @@ int RunSession(const GlobalOptions& options, const SessionSteps& steps) {
   host.Shell().onInfoText = nullptr;
   session.Panel().Finish();
   session.PrintHostLog();
-  if (session.mCommandLineOff) return kExitBadCommandLine;
   return session.Failed() ? kExitReported : kExitDone;
 }
 

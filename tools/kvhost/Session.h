@@ -57,12 +57,6 @@ public:
   /// Loads the host project a command starts from (JSON); fails the run,
   /// saying why, when it cannot.
   bool LoadHostProject(const std::string& path);
-  /// As Fail, for what the command line asked that names nothing in the
-  /// host project: the run answers 2.
-  void FailCommandLine(const std::string& message) {
-    Fail(message);
-    mCommandLineOff = true;
-  }
   /// The run answers 1; what went wrong was printed already.
   void MarkFailed() { mFailed = true; }
   bool Failed() const { return mFailed; }
@@ -104,7 +98,6 @@ private:
   std::optional<kvhost::LoadedModule> mModule;
   int32_t mEntryResult = 0;
   bool mFailed = false;
-  bool mCommandLineOff = false;
   std::size_t mReportsShown = 0;
   std::size_t mHostReportsShown = 0;
   bool mDiagnosticShown = false;

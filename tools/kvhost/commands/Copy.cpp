@@ -116,7 +116,7 @@ int RunCopy(const GlobalOptions& options, const CopyOptions& o) {
     if (!session.LoadHostProject(o.hostProject)) return false;
     std::ostringstream planProblem;
     if (MakePlan(o, plan, planProblem)) return true;
-    session.FailCommandLine(planProblem.str());
+    session.Fail(planProblem.str());
     return false;
   };
   steps.run = [&](Session& session) {

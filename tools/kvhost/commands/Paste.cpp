@@ -56,8 +56,8 @@ int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
     if (!session.LoadHostProject(o.hostProject)) return false;
     const kvhost::model::Item* item = kvhost::model::Current()->FindItem(target);
     if (!item || (layers ? !item->comp : item->type != KVGP_ItemType_FOLDER)) {
-      session.FailCommandLine(std::string("paste: the project has no ") + (layers ? "composition " : "folder ") +
-                   std::to_string(target));
+      session.Fail(std::string("paste: the project has no ") + (layers ? "composition " : "folder ") +
+                 std::to_string(target));
       return false;
     }
     const std::string error = InputFileProblem(o.clip);
