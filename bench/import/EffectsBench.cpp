@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "ImportBenchSupport.h"
 #include "host/SuiteRegistry.h"
 #include "import/ProjectImportSession.h"
 #include "kvhost/Host.h"
@@ -60,35 +61,8 @@ std::string EffectClips(int clips) {
   return x.str();
 }
 
-// A file per project for the whole run.
-const std::string& File(const std::string& name, const std::string& text) {
-  static std::map<std::string, std::string> files;
-  auto it = files.find(name);
-  if (it != files.end()) return it->second;
-  const std::string path = "/tmp/effects_bench_" + std::to_string(::getpid()) + "_" + name + ".tdproj";
-  std::ofstream(path) << text;
-  return files.emplace(name, path).first->second;
-}
-
-// Seconds of one import of the file into a fresh host project.
-double ImportSeconds(benchmark::State& state, const std::string& file) {
-  state.PauseTiming();
-  kvhost::Host& host = kvhost::Host::Get();
-  host.Reset();
-  host.Shell().suppressUI = true;
-  kvhost::model::OpenProject("Bench");
-  const auto registry = std::make_unique<SuiteRegistry>(host.GetBasicSuite(), 1);
-  KVGP_ItemH root = nullptr;
-  registry->ProjSuite()->GetProjectRootFolder(kvhost::model::ProjectByIndex(0), &root);
-  const std::u16string path = qelcore::utility::UTF8ToUTF16(file);
-  state.ResumeTiming();
-  const auto t0 = std::chrono::steady_clock::now();
-  {
-    Tandrel::ProjectImportSession session(1, registry.get(), root, nullptr);
-    session.LoadProject(path);
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench_import::File;
+using bench_import::ImportSeconds;
 
 void BM_ImportKeyframes(benchmark::State& state) {
   const int keys = static_cast<int>(state.range(0));

@@ -1,12 +1,11 @@
 #!/bin/sh
-# Runs the graphic-clip import fuzz target for a short while over its seed corpus.
+# Runs the graphic-clip import fuzz target for a short while over a copy of its seed corpus.
 #   fuzz/import/run-briefly.sh BIN_DIR [SECONDS]
 # BIN_DIR holds the targets of a clang build configured with -DTANDREL_FUZZ=ON.
 set -eu
 bin=${1:?usage: run-briefly.sh BIN_DIR [SECONDS]}
-seconds=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$here"/corpus/* "$work/"
-"$bin/import_graphic_clip_fuzzer" -max_total_time="$seconds" -max_len=4096 "$work"
+"$here/../run-target.sh" "$bin/import_graphic_clip_fuzzer" "${2:-10}" "$work" -max_len=4096
