@@ -86,11 +86,11 @@ void ProjectExporter::CopyAudioLevels(const HostReads::Layer& layer, const BE::I
                                       const BE::IComponentRef& volume, const BE::IActionExecutorRef& executor) {
   if (!volume || !executor) throw VRT::NullInterfaceException();
   SwitchOffParamZero(volume, executor);
-  if (IsLevelsStreamFlat(layer)) {
-    if (const BE::IParameterRef level = volume->GetParam(1)) SetParamStartValue(level, Gain(0.0));
-    return;
-  }
-  ExportAudioLevels(layer, trackItem, executor);
+  // The volume leaves the sound as it is; uneven or keyed levels go into a
+  // channel volume of their own. (The project library starts an offline
+  // parameter at 0, which would silence the item, so the level is set either way.)
+  if (const BE::IParameterRef level = volume->GetParam(1)) SetParamStartValue(level, Gain(0.0));
+  if (!IsLevelsStreamFlat(layer)) ExportAudioLevels(layer, trackItem, executor);
 }
 
 void ProjectExporter::ExportAudioLevels(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <regex>
@@ -68,10 +69,12 @@ Fraction FrameOf(const json& comp) {
 //   back as a composition, and a clip's fit flag, the only place a project
 //   could hold the switch, would wrap it once more on the way back.
 //
-// Not carried yet, so not compared: what the import takes from a clip's
-// components (effects with their parameters and keyframes, keyed opacity,
-// motion, the blend mode) and its time remapping and frame hold. The export
-// writes none of them until it exports a layer's components and remapping.
+// - A layer's streams and effects are compared by their values and keys
+//   (time, value, the out side's interpolation, which is a Tandrel key's
+//   only one, and the ease of the first dimension), each number to four
+//   decimals and points and scales without their depth, which
+//   Tandrel's flat motion does not carry, as ComponentsOf writes them; the
+//   differences of ForComponents are designed.
 struct Outline {
   std::vector<std::string> lines;  // items and layers, layers of a composition sorted
   std::vector<std::string> order;  // "A over B" for overlapping layers
@@ -81,6 +84,68 @@ std::ostream& operator<<(std::ostream& os, const Outline& o) {
   for (const auto& l : o.lines) os << "\n" << l;
   for (const auto& l : o.order) os << "\n  order: " << l;
   return os;
+}
+
+// A number as the outline compares it: to four decimals (colours pass
+// through 16-bit channels).
+json Rounded(const json& v) {
+  if (v.is_array()) {
+    json out = json::array();
+    for (const json& e : v) out.push_back(Rounded(e));
+    return out;
+  }
+  if (v.is_number()) return std::round(v.get<double>() * 1e4) / 1e4 + 0.0;
+  return v;
+}
+
+// A value as compared: Tandrel's motion is flat, so the depth of a point or
+// scale (its third number) is not carried.
+json Flat(const json& v) {
+  if (!v.is_array() || v.size() != 3) return Rounded(v);
+  return Rounded(json::array({v[0], v[1]}));
+}
+
+// A stream (of a layer or an effect) as compared: its value, or its keys.
+json StreamOf(const json& stream) {
+  json out = {{"value", Flat(stream.value("value", json()))}};
+  json keys = json::array();
+  for (const json& k : stream.value("keyframes", json::array())) {
+    const json time = k.at("time");
+    const auto ease = [&](const char* side) {
+      const json e = k.value(side, json::array());
+      return e.empty() ? Rounded(json::array({0.0, 1.0 / 3.0})) : Rounded(e.at(0));
+    };
+    keys.push_back({{"time", Rounded(time.at(0).get<double>() / time.at(1).get<double>())},
+                    {"value", Flat(k.at("value"))},
+                    // A Tandrel key has one interpolation, its out side's.
+                    {"interpolation", k.value("interpolation", json::array({1, 1})).at(1)},
+                    {"easeIn", ease("easeIn")},
+                    {"easeOut", ease("easeOut")}});
+  }
+  if (!keys.empty()) out = {{"keys", keys}};
+  return out;
+}
+
+// A layer's transform, opacity and levels streams and its effects.
+json ComponentsJson(const json& layer) {
+  json streams = json::object();
+  for (const json& stream : layer.value("streams", json::array())) {
+    const int kind = stream.value("kind", -1);
+    if (kind >= 0 && kind <= 5) streams[std::to_string(kind)] = StreamOf(stream);
+  }
+  json effects = json::array();
+  for (const json& effect : layer.value("effects", json::array())) {
+    json params = json::object();
+    for (const json& param : effect.value("params", json::array()))
+      if (param.value("index", 0) > 0) params[std::to_string(param.value("index", 0))] = StreamOf(param);
+    effects.push_back({{"matchName", effect.at("matchName")}, {"flags", effect.value("flags", 1)}, {"params", params}});
+  }
+  return {{"streams", streams}, {"effects", effects}};
+}
+
+std::string ComponentsOf(const json& layer) {
+  const json c = ComponentsJson(layer);
+  return " streams=" + c.at("streams").dump() + " effects=" + c.at("effects").dump();
 }
 
 Outline OutlineOf(const json& project, int skip) {
@@ -149,7 +214,7 @@ Outline OutlineOf(const json& project, int skip) {
                             " flags=" + std::to_string(flags & 0x223) + " stretch=" + stretch.Text() + " span=" +
                             lo.Text() + ".." + hi.Text() + " first=" + sourceAt(lo).Text() +
                             " last=" + sourceAt(hi - frame).Text() +
-                            " markers=" + layer.value("markers", json::array()).dump(),
+                            " markers=" + layer.value("markers", json::array()).dump() + ComponentsOf(layer),
                         lo, hi});
     }
     std::vector<std::string> layerLines;
@@ -183,6 +248,27 @@ json ReadJson(const fs::path& path) {
 // so the graphic compositions come back without them; and a layer keeps no
 // name of its own (an adjustment layer named after its effect comes back
 // named after its solid).
+//
+// And for effects:
+// - A stereo mixer goes only from a layer whose effects switch is on; the
+//   reference host's layers have no such switch, so no mixer comes back.
+// - Colour grading has no exporter: it does not come back.
+// - The legacy Gaussian blur goes as Tandrel's one blur, whose edge switch it
+//   lacks: it comes back as "NVLR Gaussian Blur 2" with that switch off.
+json ForComponents(const json& effects) {
+  json kept = json::array();
+  for (json effect : effects) {
+    const std::string match = effect.at("matchName");
+    if (match == "NVLR Aud Stereo Mixer" || match == "NVLR Oculane") continue;
+    if (match == "NVLR Gaussian Blur") {
+      effect["matchName"] = "NVLR Gaussian Blur 2";
+      effect["params"].push_back({{"index", 3}, {"value", 0.0}});
+    }
+    kept.push_back(effect);
+  }
+  return kept;
+}
+
 json ForRoundTrip(json project) {
   std::map<int64_t, std::string> names;
   for (const json& item : project.at("items")) names[item.at("id").get<int64_t>()] = item.at("name").get<std::string>();
@@ -193,6 +279,7 @@ json ForRoundTrip(json project) {
       const json source = layer.value("source", json());
       if (source.is_null()) continue;
       layer["name"] = names[source.get<int64_t>()];
+      if (layer.contains("effects")) layer["effects"] = ForComponents(layer.at("effects"));
       kept.push_back(layer);
     }
     item["layers"] = kept;
@@ -298,5 +385,93 @@ INSTANTIATE_TEST_SUITE_P(HandMade, ExportRoundTrip,
                              if (c == '-') c = '_';
                            return name;
                          });
+
+// The layers of a composition by name, with their components.
+std::map<std::string, json> LayerComponents(const json& project, const std::string& composition) {
+  std::map<std::string, json> layers;
+  for (const json& item : project.at("items"))
+    if (item.at("type") == "composition" && item.at("name") == composition)
+      for (const json& layer : item.value("layers", json::array()))
+        layers[layer.value("name", std::string())] = ComponentsJson(layer);
+  return layers;
+}
+
+// A host project with keyed motion (a spatial path with tangents), opacity,
+// rotation with hold and eased keys, a blend mode, a generic effect with a
+// keyed parameter, one switched off after a parameter that carries no value,
+// and a sound layer with keyed levels: exported and imported, each layer has
+// the streams and effects it went with, but for the designed differences:
+// - keyed scale keeps its keys' times and values, but no interpolation or ease;
+// - keyed audio levels come back as a stereo mixer whose levels follow the
+//   gains (100 at 0 dB) at the times the export sampled, on a layer of sound
+//   alone that has no levels stream (its footage comes back as a placeholder);
+// - a key's in interpolation is not carried (see StreamOf).
+// Streams and effect parameters the host project leaves at their defaults are
+// not compared.
+TEST(ExportRoundTrip, HostComponentsComeBack) {
+  const fs::path folder = fs::temp_directory_path() / ("components-roundtrip-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path host = SourceDir() / "tests/e2e/fixtures/components-host.json";
+  const fs::path exported = folder / "exported.tdproj", again = folder / "again.json";
+  ProgramRun run = RunKvhost("export '" + host.string() + "' '" + exported.string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  run = RunKvhost("import '" + exported.string() + "' --no-ui --save '" + again.string() + "' </dev/null");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+
+  json went = ReadJson(host);
+  for (json& item : went.at("items")) {
+    if (!item.contains("layers")) continue;
+    for (json& layer : item.at("layers")) {
+      json streams = json::array();
+      for (json stream : layer.value("streams", json::array())) {
+        if (stream.value("kind", -1) == 5) continue;
+        if (stream.value("kind", -1) == 2)
+          for (json& key : stream.at("keyframes")) {
+            key.erase("interpolation");
+            key.erase("easeIn");
+            key.erase("easeOut");
+          }
+        streams.push_back(stream);
+      }
+      layer["streams"] = streams;
+    }
+  }
+  const std::map<std::string, json> before = LayerComponents(went, "Edit");
+  std::map<std::string, json> after = LayerComponents(ReadJson(again), "Edit");
+  ASSERT_EQ(after.size(), before.size());
+
+  // The levels' mixer, looked at and set aside.
+  json& voiceEffects = after.at("voice.wav").at("effects");
+  ASSERT_EQ(voiceEffects.size(), 1u);
+  EXPECT_EQ(voiceEffects[0].at("matchName"), "NVLR Aud Stereo Mixer");
+  for (const char* p : {"1", "2"}) {
+    const json keys = voiceEffects[0].at("params").at(p).at("keys");
+    ASSERT_GE(keys.size(), 3u) << p;
+    EXPECT_EQ(keys.front().at("time"), 0.0);
+    // The import keeps one key a frame: the first holds the sample 1/2000 s later.
+    EXPECT_NEAR(keys.front().at("value").get<double>(), 100.0, 0.05);
+    EXPECT_EQ(keys.back().at("time"), 2.0);
+    EXPECT_NEAR(keys.back().at("value").get<double>(), 100.0 * std::pow(10.0, -6.0 / 20.0), 1e-4);
+  }
+  voiceEffects = json::array();
+
+  for (const auto& [name, components] : before) {
+    SCOPED_TRACE(name);
+    const json& back = after.at(name);
+    for (const auto& [kind, stream] : components.at("streams").items())
+      EXPECT_EQ(back.at("streams").at(kind), stream) << "stream " << kind;
+    ASSERT_EQ(back.at("effects").size(), components.at("effects").size());
+    for (std::size_t e = 0; e < components.at("effects").size(); ++e) {
+      const json& a = components.at("effects")[e];
+      const json& b = back.at("effects")[e];
+      EXPECT_EQ(b.at("matchName"), a.at("matchName"));
+      EXPECT_EQ(b.at("flags"), a.at("flags"));
+      for (const auto& [index, param] : a.at("params").items())
+        EXPECT_EQ(b.at("params").at(index), param) << a.at("matchName") << " parameter " << index;
+    }
+  }
+  fs::remove_all(folder);
+}
 
 }  // namespace

@@ -569,9 +569,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(VolumeCase{"MonoAtZero", 1, "[0, 0]", {"Internal Volume Mono"}, 0.5f, 0, 0},
                     VolumeCase{"StereoAtZero", 2, "[0, 0]", {"Internal Volume Stereo"}, 0.5f, 0, 0},
                     VolumeCase{"SixChannelsAtZero", 6, "[0, 0]", {"Internal Volume Stereo"}, 0.5f, 0, 0},
-                    // The volume keeps the library's level: the channel volume carries the levels.
+                    // The volume leaves the sound as it is: the channel volume carries the levels.
                     VolumeCase{"MonoAtMinusSix", 1, "[-6, 0]",
-                               {"Internal Channel Volume Stereo", "Internal Volume Stereo"}, 0.0f, 0.5f, kMinus6}),
+                               {"Internal Channel Volume Stereo", "Internal Volume Stereo"}, 0.5f, 0.5f, kMinus6}),
     [](const testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.what); });
 
 // Keyed levels become keys of linear gain, sampled more densely where the

@@ -127,8 +127,7 @@ public:
 };
 
 // What the volume components of a clip item make of its loudness: a level of
-// 0.5 leaves it as it is. Levels that vary play at their start values; a
-// level of 0 is one its component does not set, and changes nothing.
+// 0.5 leaves it as it is; levels that vary play at their start values.
 float ComponentGain(const BE::IClipTrackItemRef& item) {
   const VRT::InterfaceRef<BE::IComponentOwner> owner(item);
   const BE::IComponentChainRef chain = owner ? owner->GetComponentChain() : BE::IComponentChainRef();
@@ -149,8 +148,7 @@ float ComponentGain(const BE::IClipTrackItemRef& item) {
       float level = 0.0f;
       if (BE::GetStartValue(component->GetParam(static_cast<int64_t>(i)), level) && std::isfinite(level)) sum += level;
     }
-    const float level = sum / static_cast<float>(last - first + 1);
-    if (level != 0.0f) gain *= level / 0.5f;
+    gain *= sum / static_cast<float>(last - first + 1) / 0.5f;
   }
   return gain;
 }
