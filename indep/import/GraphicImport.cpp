@@ -263,10 +263,12 @@ KVGP_LayerH ProjectImportSession::RunGraphicImporter(const KvComp& graphic, cons
                                                      const BE::ITrackItemRef&, const BE::IComponentRef& component,
                                                      const std::vector<int32_t>& indices, GraphicImporter& importer) {
   const qelmediatypes::FrameRate d = SequenceVideoFrameRate(sequence);
+  // A component without a parameter its importer reads is refused before its layer is made.
+  for (const int32_t index : indices)
+    if (!ParamOf(component, index)) throw kErrorEffectParameter;
   KVGP_LayerH layer = nullptr;
   for (const int32_t index : indices) {
     const BE::IParameterRef param = ParamOf(component, index);
-    if (!param) throw VRT::NullInterfaceException();
     TVM::KeyframeRange<TVM::BinaryData> range;
     if (!BE::GetKeyframeRange(param, qelmediatypes::kTime_Zero, qelmediatypes::kTime_Max, range)) continue;
     const bool keyed = param->IsTimeVarying() && !range.keyframes.empty();

@@ -182,6 +182,11 @@ TEST_F(GraphicClips, DamagedShapeAndTextValuesGiveTheirFallbackAndTheImportGoesO
     if (!r.layer) continue;
     EXPECT_EQ(layers[0]->kind, r.kind);
   }
+  // A shape without its style parameter is refused before its layer is made.
+  SetUp();
+  EXPECT_EQ(Import(kGraphic + "<component match=\"ML.Graphic.Shape\">" + goodPath + "</component></clip>"),
+            kErrorEffectParameter);
+  EXPECT_TRUE(LayersOf(GraphicOf()).empty());
   // A cut path is an empty path; a bad style is the style reader's fallback: red fill, hidden white stroke.
   SetUp();
   ASSERT_EQ(Import(kGraphic + Shape("<param type=\"binary\" value=\"02000000ff\"/>", "nonsense") + "</clip>"), 0);
@@ -279,6 +284,16 @@ TEST_F(GraphicClips, ComponentsBecomeLayersFromTheLastToTheFirst) {
   const Layer& graphicLayer = *LayersOf(*ItemNamed(u"S")).at(0);
   EXPECT_EQ(graphicLayer.streams.at(KVGP_LayerStream_POSITION).keyframes.size(), 2u);
   EXPECT_TRUE(graphicLayer.effects.empty()) << "the blur is on the adjustment layer only";
+}
+
+TEST_F(GraphicClips, AnEffectThatFailsLeavesNoAdjustmentLayer) {
+  // The host refuses the parameter's value: the effect cannot be imported.
+  host().FailProcedure("Stream.SetStreamValue", KVGP_Err_BAD_PARAMETER);
+  ASSERT_EQ(Import(kGraphic + "<component match=\"KV.NVLR Posterize\"><param type=\"float\" value=\"6\"/></component></clip>"),
+            kErrorEffectParameter);
+  EXPECT_TRUE(LayersOf(GraphicOf()).empty());
+  for (int32_t id = Current()->FirstItem(); id >= 0; id = Current()->NextItem(id))
+    EXPECT_NE(Current()->FindItem(id)->name, u"Adjust");
 }
 
 // The graphic composition runs in the clip's source time: a clip at 10 s
