@@ -230,14 +230,15 @@ bool ExportPassedOver(const RunRecord&, const RunRecord& run) {
          run.failedProcedure == "Layer.GetLayerDuration";
 }
 
-// Exports the imported example over a file that is already there.
-Road ExportRoad(const std::string& example) {
+// Exports a host project (the imported example when none is given) over a
+// file that is already there.
+Road ExportRoad(const std::string& example, const std::string& hostProject = "") {
   Road road;
   road.name = "export " + example;
   const std::string target = ExportTarget(example).string();
-  road.setup = [example, target] {
+  road.setup = [example, target, hostProject] {
     // The first call runs the import in this host: the host starts afresh after it.
-    const std::string project = ImportedProject(example);
+    const std::string project = hostProject.empty() ? ImportedProject(example) : hostProject;
     kvhost::Host::Get().Reset();
     LoadHostProject(project);
     fs::create_directories(fs::path(target).parent_path());
@@ -460,6 +461,8 @@ std::vector<Road> Roads() {
   std::vector<Road> roads;
   for (const std::string& example : Examples()) roads.push_back(ImportRoad(example, true));
   for (const std::string& example : Examples()) roads.push_back(ExportRoad(example));
+  // Keyed motion, opacity and levels, a blend mode and picture effects.
+  roads.push_back(ExportRoad("components", sweep::ReadFileBytes(SourceDir() + "/tests/e2e/fixtures/components-host.json")));
   roads.push_back(PreviewRoad());
   roads.push_back(CopyRoad("copy layers", true, {0, 1, 2, 3}));
   roads.push_back(CopyRoad("copy items", false, {1, 2, 4, 3, 5}));
