@@ -253,6 +253,7 @@ TEST_F(GraphicClips, PointTextAndKeyedText) {
   EXPECT_EQ(docs.keyframes[2].value.Doc().text, u"v2");
   EXPECT_EQ(Seconds(docs.keyframes[2].time), 2.0);
   EXPECT_EQ(docs.keyframes[1].value.Doc().runs.size(), 1u);
+  EXPECT_EQ(GraphicOf().name, u"Text") << "a keyed text keeps the host's name for text layers";
 }
 
 TEST_F(GraphicClips, ComponentsBecomeLayersFromTheLastToTheFirst) {

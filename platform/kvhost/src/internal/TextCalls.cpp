@@ -181,12 +181,12 @@ KVGP_Err SetDoc(KVGP_LayerH layer, const KVGP_Time& time, const TXT_Doc& doc) {
   Layer* l = TextLayerOf(layer, &s);
   if (!l) KVHOST_REFUSE("BEE.TextLayerSetDoc", KVGP_Err_BAD_HANDLE);
   // A text layer that was not renamed (it has the host's default name or its
-  // text's first line) is named after its text's first line.
-  const std::u16string& old = s->ValueAt(time).Text();
-  if (l->name.empty() || l->name == u"Text" || l->name == old.substr(0, std::min(old.find(u'\r'), std::size_t(255)))) {
-    const std::u16string& text = doc.Data().text;
-    l->name = text.substr(0, std::min(text.find(u'\r'), std::size_t(255)));
-  }
+  // text's first line) is named after its text's first line; an empty text
+  // leaves the name.
+  const auto firstLine = [](const std::u16string& t) { return t.substr(0, std::min(t.find(u'\r'), std::size_t(255))); };
+  const std::u16string& text = doc.Data().text;
+  if (!text.empty() && (l->name.empty() || l->name == u"Text" || l->name == firstLine(s->ValueAt(time).Text())))
+    l->name = firstLine(text);
   // A keyed document takes the new one at its key there (or at the key it holds from); else the constant.
   if (!s->keyframes.empty()) {
     auto [index, exact] = s->FindKeyframe(time);
