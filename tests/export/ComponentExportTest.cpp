@@ -164,6 +164,41 @@ TEST_F(ComponentExportTest, ConstantLayerGivesOpacityThenMotionWithFractionsOfTh
   for (std::size_t i = 0; i < 6; ++i) EXPECT_FALSE(motion->GetParam(static_cast<int64_t>(i))->IsTimeVarying()) << i;
 }
 
+// The signatures of the fixed components: a value type per parameter, and
+// whether the layer stream it comes from is keyed.
+TEST_F(ComponentExportTest, FixedComponentSignatures) {
+  const struct {
+    const char* what;
+    const char* streams;
+    std::size_t component;
+    std::vector<uint32_t> types;
+    std::vector<bool> keyed;
+  } cases[] = {
+      {"opacity, constant", "", 0, {9, 5, 5}, {false, false, false}},
+      {"opacity, keyed", R"({"kind": 4, "keyframes": [{"time": [0, 1], "value": 0}, {"time": [1, 1], "value": 100}]})", 0,
+       {9, 5, 5}, {true, false, false}},
+      {"motion, constant", "", 1, {15, 9, 9, 12, 9, 15, 10}, {false, false, false, false, false, false, false}},
+      {"motion, keyed scale", R"({"kind": 2, "keyframes": [{"time": [0, 1], "value": [50, 50, 100]}, {"time": [1, 1], "value": [100, 100, 100]}]})",
+       1, {15, 9, 9, 12, 9, 15, 10}, {false, true, true, true, false, false, false}},
+      {"motion, keyed anchor point", R"({"kind": 0, "keyframes": [{"time": [0, 1], "value": [0, 0, 0]}, {"time": [1, 1], "value": [5, 5, 0]}]})",
+       1, {15, 9, 9, 12, 9, 15, 10}, {false, false, false, false, false, true, false}},
+  };
+  for (const auto& c : cases) {
+    ExportLayer(std::string(R"("streams": [)") + c.streams + "]");
+    const auto components = Components();
+    ASSERT_EQ(components.size(), 2u) << c.what;
+    const BE::IComponentRef component = components[c.component];
+    ASSERT_EQ(component->GetParamCount(), c.types.size()) << c.what;
+    for (std::size_t i = 0; i < c.types.size(); ++i) {
+      const BE::IParameterRef param = component->GetParam(static_cast<int64_t>(i));
+      EXPECT_EQ(param->GetValueType(), c.types[i]) << c.what << " parameter " << i;
+      EXPECT_EQ(param->IsTimeVarying(), c.keyed[i]) << c.what << " parameter " << i;
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(ComponentExportTest, KeyedPositionKeepsInterpolationEaseAndSpatialTangentsAsFractions) {
   ExportLayer(R"("streams": [{"kind": 1, "keyframes": [
       {"time": [0, 1], "value": [640, 360, 0], "interpolation": [2, 2], "easeIn": [[36, 0.25]], "easeOut": [[72, 0.5]],
