@@ -33,7 +33,8 @@ TEST(ExportedSymbols, OnlyTheModulesOwnSurfaceIsExported) {
 }
 
 // On this platform a virtual destructor takes two slots, so the tables hold
-// 2 + 2 + 7 and 2 + 2 + 10 pointer-sized words.
+// 2 + 2 + 7 and 2 + 2 + 10 pointer-sized words (gcc emits them as unique
+// symbols, clang as plain data).
 TEST(ExportedSymbols, SessionVirtualTablesHaveTheirShape) {
 #if defined(__clang__) && defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -42,8 +43,8 @@ TEST(ExportedSymbols, SessionVirtualTablesHaveTheirShape) {
 #endif
   const ProgramRun run = RunProgram("nm -D -S --defined-only '" + BinDir() + "/TandrelImport.so'");
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::regex rq(R"(([0-9a-f]+) ([0-9a-f]+) V _ZTV9RQSession\b)");
-  const std::regex render(R"(([0-9a-f]+) ([0-9a-f]+) V _ZTV15RenderZQSession\b)");
+  const std::regex rq(R"(([0-9a-f]+) ([0-9a-f]+) [A-Za-z] _ZTV9RQSession\b)");
+  const std::regex render(R"(([0-9a-f]+) ([0-9a-f]+) [A-Za-z] _ZTV15RenderZQSession\b)");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(run.output, m, rq));
   EXPECT_EQ(std::stoul(m[2], nullptr, 16), (2u + 9u) * sizeof(void*));
