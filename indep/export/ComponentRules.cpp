@@ -35,11 +35,14 @@ void AppendEffectParamSignature(const KvEffect& effect, int32_t index, int32_t v
 void AppendEffectParamSignatures(const KvEffect& effect, ParamSignature& signature) {
   const int32_t n = effect.GetNumParams();
   for (int32_t i = 1; i < n; ++i) {
-    const int32_t valueType = effect.GetParamType(i);
-    if (valueType == -1)
+    int32_t hostType = 0;
+    const int32_t valueType = effect.GetParamType(i, hostType);
+    if (valueType == -1) {
       AppendParamSignature(kPlaceHolderValueType, false, signature);
-    else
+    } else {
       AppendEffectParamSignature(effect, i, valueType, signature);
+      if (hostType == 7) signature.back().kind = kChoiceParamKind;
+    }
   }
 }
 

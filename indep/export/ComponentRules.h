@@ -17,6 +17,9 @@ namespace Tandrel {
 
 using ParamSignature = std::vector<BE::OfflineComponentParam>;
 
+/// The parameter kind of a choice (a host popup), which counts from 0.
+inline constexpr int32_t kChoiceParamKind = 7;
+
 void AppendParamSignature(uint32_t valueType, bool timeVarying, ParamSignature& signature);
 /// Whether the layer's stream of that kind is keyed (false when the layer has none).
 bool IsStreamKeyed(const HostReads::Layer& layer, int32_t streamKind);
@@ -27,7 +30,8 @@ void AppendStreamParamSignature(const HostReads::Layer& layer, int32_t streamKin
 void AppendEffectParamSignature(const KvEffect& effect, int32_t index, int32_t valueType, ParamSignature& signature);
 /// One entry for each effect parameter 1 to n-1. A parameter whose host type
 /// has no value type keeps its place with a constant binary entry, so that
-/// entry k always stands for host parameter k + 1.
+/// entry k always stands for host parameter k + 1; a popup's entry is marked a
+/// choice, so that a reader takes it back as one.
 void AppendEffectParamSignatures(const KvEffect& effect, ParamSignature& signature);
 
 /// The fixed components' signatures: the volume (a constant switch, the

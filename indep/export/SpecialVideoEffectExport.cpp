@@ -35,9 +35,6 @@ struct ConstantEntry {
   uint32_t code;
 };
 
-// The parameter kind of a choice.
-constexpr int32_t kChoiceKind = 7;
-
 const ValuePolicy kIdentity = IdentityPolicy{}, kMinusOne = MinusOnePolicy{};
 
 // ---------------------------------------------------------------- the maps
@@ -167,7 +164,7 @@ BE::IComponentRef ProjectExporter::ExportSpecialVideoEffect(const HostReads::Lay
       params[f].id = static_cast<int32_t>(f);
     }
     for (std::size_t i = 0; i < map.rowCount; ++i)
-      if (IsChoice(map.rows[i])) params[static_cast<std::size_t>(map.rows[i].filter)].kind = kChoiceKind;
+      if (IsChoice(map.rows[i])) params[static_cast<std::size_t>(map.rows[i].filter)].kind = kChoiceParamKind;
     const BE::IComponentRef component = BE::ComponentFactory::CreateComponent(
         BE::kMediaType_Video, qelcore::ImmutableString(*map.filterName), params, true);
     if (!component) throw VRT::NullInterfaceException();

@@ -1185,6 +1185,7 @@ std::vector<ParameterDescription> FromSignature(const std::vector<OfflineCompone
     ParameterDescription d;
     d.valueType = s.valueType;
     d.timeVarying = s.timeVarying;
+    d.kind = s.kind;
     d.id = static_cast<int32_t>(params.size());
     params.push_back(d);
   }

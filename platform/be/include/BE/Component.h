@@ -180,6 +180,7 @@ struct IComponentOwner : VRT::IUnknown {
 struct OfflineComponentParam {
   uint32_t valueType = kParamValueType_Float;
   bool timeVarying = false;
+  int32_t kind = 0;  // 0: derived from the value type
 };
 
 /// A full description of a parameter, for building components directly.

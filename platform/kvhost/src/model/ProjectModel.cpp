@@ -197,6 +197,9 @@ std::deque<InstalledEffect>& Catalogue() {
                         {"Left Pan", kParamFloatSlider, -100.0, 100.0, -100.0},
                         {"Right Pan", kParamFloatSlider, -100.0, 100.0, 100.0},
                         {"Invert Phase", kParamCheckbox, 0.0, 1.0, 0.0}}));
+    c.push_back(Effect("NVLR Invert", "Invert", "Channel",
+                       {{"Channel", kParamPopup, 1.0, 16.0, 1.0},
+                        {"Blend With Original", kParamFloatSlider, 0.0, 1.0, 0.0}}));
     c.push_back(Effect("NVLR Fill", "Fill", "Generate",
                        {{"Fill Mask", kParamPath, 0.0, 0.0, 0.0},
                         {"Color", kParamColor, 0.0, 1.0, 1.0},
