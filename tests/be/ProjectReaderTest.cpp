@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "BE/Limits.h"
 #include "TestProjects.h"
 #include "qelcore/utility/TextConversion.h"
 
@@ -90,7 +91,7 @@ TEST(ProjectReader, MalformedFilesAnswerErrors) {
       {"two roots", Wrap("<root/><root/>"), 0},
       {"too many tracks", [] {
          std::string t;
-         for (int i = 0; i < 1100; ++i) t += "<track/>";
+         for (std::size_t i = 0; i <= BE::kMaxTracksPerGroup; ++i) t += "<track/>";
          return Wrap("<sequence id=\"s\"><video>" + t + "</video></sequence>");
        }(), 0},
       {"property of unknown type", Wrap("<properties><property key=\"k\" type=\"float\" value=\"1\"/></properties>"), 0},
@@ -287,10 +288,10 @@ TEST(ProjectReader, RefusalSaysWhereAndWhy) {
       {"elements nested too deep", nested(70), "line 2, column 875: element <bin>: nested too deep: elements nest deeper than 64"},
       {"too many", doc("<sequence id=\"s\"><video>" + [] {
          std::string t;
-         for (int i = 0; i < 1025; ++i) t += "<track/>";
+         for (std::size_t i = 0; i <= BE::kMaxTracksPerGroup; ++i) t += "<track/>";
          return t;
        }() + "</video></sequence>"),
-       "line 2, column 8217: element <track>: too many: more than 1024 tracks in one group"},
+       "line 2, column 524313: element <track>: too many: more than 65536 tracks in one group"},
       {"master clip content", doc(kMedia + "<sequence id=\"s\"/><masterclip id=\"d\" media=\"m\" sequence=\"s\"/>"),
        "line 2, column 123: element <masterclip>: a master clip needs exactly one content: expected one of the attributes media and sequence"},
       {"clip of the wrong kind", doc(kMedia + "<sequence id=\"s\"><audio><track><clip masterclip=\"c\" start=\"0\" end=\"2\"/></track></audio></sequence>"),

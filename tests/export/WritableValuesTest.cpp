@@ -52,8 +52,8 @@ TEST(WritableValues, TextsCountInUtf8AgainstTheReadersLimit) {
 TEST(WritableValues, DepthsTracksAndChannels) {
   EXPECT_NO_THROW(CheckBinDepth(32));
   EXPECT_THROW(CheckBinDepth(33), ExportRefusedError);
-  EXPECT_NO_THROW(CheckTrackIndex(1023));
-  EXPECT_THROW(CheckTrackIndex(1024), ExportRefusedError);
+  EXPECT_NO_THROW(CheckTrackIndex(65535));
+  EXPECT_THROW(CheckTrackIndex(65536), ExportRefusedError);
   EXPECT_NO_THROW(CheckAudioChannels(64));
   EXPECT_THROW(CheckAudioChannels(65), ExportRefusedError);
   EXPECT_THROW(CheckAudioChannels(0), ExportRefusedError);

@@ -14,8 +14,9 @@ inline constexpr std::size_t kMaxElementDepth = 64;
 inline constexpr std::size_t kMaxBinDepth = 32;
 /// One text or binary value (attribute or element text), in bytes of UTF-8.
 inline constexpr std::size_t kMaxTextBytes = 16u * 1024u * 1024u;
-/// Tracks in one track group of a sequence.
-inline constexpr std::size_t kMaxTracksPerGroup = 1024;
+/// Tracks in one track group of a sequence: as many as the layers a host
+/// composition holds, since a composition's export may give each layer a track.
+inline constexpr std::size_t kMaxTracksPerGroup = 65536;
 /// Audio streams of one media, and channels of one audio stream.
 inline constexpr std::size_t kMaxAudioStreams = 64;
 inline constexpr int32_t kMaxAudioChannels = 64;
