@@ -2,18 +2,10 @@
 // position and opacity hold many keys (keys per second should stay about flat
 // from 10,000 to 100,000 keys), and many layers of ten effects each (layers
 // per second about flat from 100 to 1,000 layers).
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 #include <sstream>
+#include <string>
 
-#include "export/ProjectExporter.h"
-#include "kvhost/Host.h"
-#include "kvhost/ProjectJson.h"
-#include "kvinternal/FILE_SaveDialog.h"
-#include "qelcore/utility/TextConversion.h"
+#include "ExportLoop.h"
 
 namespace {
 
@@ -53,35 +45,15 @@ std::string EffectLayers(int64_t layers) {
   return json.str();
 }
 
-void ExportProject(benchmark::State& state, const std::string& project, int64_t items) {
-  kvhost::Host::Get().Reset();
-  std::string error;
-  if (!kvhost::model::LoadProjectJson(project, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  const auto registry = std::make_unique<SuiteRegistry>(kvhost::Host::Get().GetBasicSuite(), 5);
-  const std::filesystem::path target =
-      std::filesystem::temp_directory_path() / ("component-bench-" + std::to_string(::getpid()) + ".tdproj");
-  for (auto _ : state) {
-    kvhost::internal::ScriptSaveDialogAnswer(qelcore::utility::UTF8ToUTF16(target.string()));
-    Tandrel::ProjectExporter exporter(5, registry.get(), nullptr);
-    exporter.ExportProjectAs();
-    benchmark::DoNotOptimize(exporter.GetProject().Get());
-  }
-  std::filesystem::remove(target);
-  state.SetItemsProcessed(state.iterations() * items);
-}
-
 void ExportKeyedLayer(benchmark::State& state) {
   const int64_t keys = state.range(0);
-  ExportProject(state, Project(KeyedLayer(keys), 10), keys);
+  bench::RunExportAs(state, Project(KeyedLayer(keys), 10), keys);
   state.counters["keys"] = static_cast<double>(keys);
 }
 
 void ExportLayersWithEffects(benchmark::State& state) {
   const int64_t layers = state.range(0);
-  ExportProject(state, Project(EffectLayers(layers), layers + 10), layers);
+  bench::RunExportAs(state, Project(EffectLayers(layers), layers + 10), layers);
   state.counters["layers"] = static_cast<double>(layers);
 }
 

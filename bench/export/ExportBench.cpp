@@ -2,18 +2,10 @@
 // whole road (pass 1, pass 2 with track placement, save). Layers per second
 // should stay about flat from 1,000 to 10,000 layers, for full-length layers
 // (each overlaps all others) and for a staggered edit.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 #include <sstream>
+#include <string>
 
-#include "export/ProjectExporter.h"
-#include "kvhost/Host.h"
-#include "kvhost/ProjectJson.h"
-#include "kvinternal/FILE_SaveDialog.h"
-#include "qelcore/utility/TextConversion.h"
+#include "ExportLoop.h"
 
 namespace {
 
@@ -38,23 +30,7 @@ std::string HostProject(int64_t layers, bool staggered) {
 
 void ExportComposition(benchmark::State& state, bool staggered) {
   const int64_t layers = state.range(0);
-  kvhost::Host::Get().Reset();
-  std::string error;
-  if (!kvhost::model::LoadProjectJson(HostProject(layers, staggered), &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  const auto registry = std::make_unique<SuiteRegistry>(kvhost::Host::Get().GetBasicSuite(), 5);
-  const std::filesystem::path target =
-      std::filesystem::temp_directory_path() / ("export-bench-" + std::to_string(::getpid()) + ".tdproj");
-  for (auto _ : state) {
-    kvhost::internal::ScriptSaveDialogAnswer(qelcore::utility::UTF8ToUTF16(target.string()));
-    Tandrel::ProjectExporter exporter(5, registry.get(), nullptr);
-    exporter.ExportProjectAs();
-    benchmark::DoNotOptimize(exporter.GetProject().Get());
-  }
-  std::filesystem::remove(target);
-  state.SetItemsProcessed(state.iterations() * layers);
+  bench::RunExportAs(state, HostProject(layers, staggered), layers);
   state.counters["layers"] = static_cast<double>(layers);
 }
 
