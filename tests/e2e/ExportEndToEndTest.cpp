@@ -63,6 +63,31 @@ TEST_F(ExportEndToEnd, TheExportImportsBackWithTheNamesOfItsItems) {
   EXPECT_THAT(json, ::testing::Not(HasSubstr("\"name\": \"1129270354\"")));
 }
 
+// A staggered edit climbs a track a layer, so a long one needs more tracks
+// than layers overlap at once; it exports and comes back whole.
+TEST_F(ExportEndToEnd, AStaggeredEditOfManyLayersExportsAndComesBack) {
+  constexpr int kLayers = 1100;
+  std::string layers;
+  for (int i = 0; i < kLayers; ++i)
+    layers += (i ? "," : "") + std::string(R"({"id": )") + std::to_string(i + 10) +
+              R"(, "name": "L", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [3, 1], "offset": [)" +
+              std::to_string(i) + ", 1]}";
+  const fs::path host = folder / "staggered.json", target = folder / "staggered.tdproj", again = folder / "again.json";
+  WriteWholeFile(host, R"({"format": "kvhost project", "version": 1, "name": "Staggered", "items": [
+    {"id": 1, "type": "footage", "name": "clip.mov", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/f/clip.mov", "width": 640, "height": 480, "duration": [5000, 1],
+                 "hasVideo": true, "hasAudio": false,
+                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
+    {"id": 2, "type": "composition", "name": "Main", "parent": null, "width": 640, "height": 480,
+     "duration": [)" + std::to_string(kLayers + 10) + R"(, 1], "frameDuration": [1, 25], "layers": [)" + layers + "]}]}");
+  ProgramRun run = Export(host.string(), target);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  run = RunKvhost("import '" + target.string() + "' --no-ui --save '" + again.string() + "' </dev/null");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  run = RunKvhost("show '" + again.string() + "'");
+  EXPECT_THAT(run.output, HasSubstr(std::to_string(kLayers) + " layers"));
+}
+
 TEST_F(ExportEndToEnd, HandMadeProjectBecomesBinsMediaAndASequence) {
   const fs::path target = folder / "hand.tdproj";
   const ProgramRun run = Export(HandMade(), target);
