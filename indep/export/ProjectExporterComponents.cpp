@@ -17,7 +17,7 @@
 namespace Tandrel {
 namespace {
 
-constexpr int32_t kLayerFlagEffectsOn = 4;
+constexpr int32_t kLayerFlagEffectsOn = KVGP_LayerFlag_EFFECTS_ACTIVE;
 constexpr int32_t kEffectOn = 1;
 constexpr int32_t kEffectAudioActive = 2 | 4;
 

@@ -250,16 +250,17 @@ json ReadJson(const fs::path& path) {
 // named after its solid).
 //
 // And for effects:
-// - A stereo mixer goes only from a layer whose effects switch is on; the
-//   reference host's layers have no such switch, so no mixer comes back.
+// - A stereo mixer goes on the audio item of its layer; a layer whose source
+//   is a placeholder for missing video has no sound (the host's placeholders
+//   carry none), so no audio item goes out and its mixer does not come back.
 // - Colour grading has no exporter: it does not come back.
 // - The legacy Gaussian blur goes as Tandrel's one blur, whose edge switch it
 //   lacks: it comes back as "NVLR Gaussian Blur 2" with that switch off.
-json ForComponents(const json& effects) {
+json ForComponents(const json& effects, bool sourceHasSound) {
   json kept = json::array();
   for (json effect : effects) {
     const std::string match = effect.at("matchName");
-    if (match == "NVLR Aud Stereo Mixer" || match == "NVLR Oculane") continue;
+    if (match == "NVLR Oculane" || (match == "NVLR Aud Stereo Mixer" && !sourceHasSound)) continue;
     if (match == "NVLR Gaussian Blur") {
       effect["matchName"] = "NVLR Gaussian Blur 2";
       effect["params"].push_back({{"index", 3}, {"value", 0.0}});
@@ -269,9 +270,22 @@ json ForComponents(const json& effects) {
   return kept;
 }
 
+// Whether the item has sound the export can send: footage with sound, the
+// 1 x 1 placeholder that stands in for missing sound, or a composition.
+bool HasSound(const json& item) {
+  if (!item.contains("footage")) return true;
+  const json& f = item.at("footage");
+  return f.value("hasAudio", false) ||
+         (f.value("kind", std::string()) == "placeholder" && f.value("width", 0) == 1 && f.value("height", 0) == 1);
+}
+
 json ForRoundTrip(json project) {
   std::map<int64_t, std::string> names;
-  for (const json& item : project.at("items")) names[item.at("id").get<int64_t>()] = item.at("name").get<std::string>();
+  std::map<int64_t, bool> sounding;
+  for (const json& item : project.at("items")) {
+    names[item.at("id").get<int64_t>()] = item.at("name").get<std::string>();
+    sounding[item.at("id").get<int64_t>()] = HasSound(item);
+  }
   for (json& item : project.at("items")) {
     if (!item.contains("layers")) continue;
     json kept = json::array();
@@ -279,7 +293,8 @@ json ForRoundTrip(json project) {
       const json source = layer.value("source", json());
       if (source.is_null()) continue;
       layer["name"] = names[source.get<int64_t>()];
-      if (layer.contains("effects")) layer["effects"] = ForComponents(layer.at("effects"));
+      if (layer.contains("effects"))
+        layer["effects"] = ForComponents(layer.at("effects"), sounding[source.get<int64_t>()]);
       kept.push_back(layer);
     }
     item["layers"] = kept;

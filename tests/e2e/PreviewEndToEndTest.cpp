@@ -77,6 +77,32 @@ TEST_F(PreviewEndToEnd, ALayerPlaysFromWhereItIsAsked) {
   EXPECT_EQ(played.samples, part);
 }
 
+// A composition whose one layer is another composition holding the tone
+// plays the tone, as the inner composition itself does.
+TEST_F(PreviewEndToEnd, ACompositionPlaysTheSoundOfACompositionItNests) {
+  const std::string tone = Tone("tone.wav", kRate);
+  const std::string path = Path("nested.json");
+  std::ofstream(path) << R"({"format": "kvhost project", "version": 1, "name": "Preview",
+      "soundFormat": {"sampleRate": 48000.0, "encoding": 1, "bytesPerSample": 2, "channels": 2, "reserved": 0},
+      "items": [
+        {"id": 1, "type": "footage", "name": "tone.wav", "parent": null,
+         "footage": {"kind": "file", "path": ")"
+                      << tone << R"(", "duration": [1, 1], "hasAudio": true}},
+        {"id": 2, "type": "composition", "name": "Inner", "parent": null, "width": 640, "height": 480,
+         "duration": [1, 1], "frameRate": 25, "layers": [{"id": 5, "source": 1, "flags": 2, "duration": [1, 1]}]},
+        {"id": 3, "type": "composition", "name": "Outer", "parent": null, "width": 640, "height": 480,
+         "duration": [1, 1], "frameRate": 25, "layers": [{"id": 6, "source": 2, "flags": 3, "duration": [1, 1]}]}]})";
+  const soundfiles::Sound file = soundfiles::Read(tone);
+  for (const char* item : {"2", "3"}) {
+    SCOPED_TRACE(item);
+    const std::string wav = Path(std::string("comp-") + item + ".wav");
+    const ProgramRun run = RunKvhost("preview '" + path + "' " + item + " --wav '" + wav + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountLevelLines(run.output), 10) << run.output;
+    EXPECT_EQ(soundfiles::Read(wav).samples, file.samples);
+  }
+}
+
 TEST_F(PreviewEndToEnd, WhatCannotBePlayedIsRefused) {
   const std::string tone = Tone("tone.wav", kRate / 10);
   const struct {

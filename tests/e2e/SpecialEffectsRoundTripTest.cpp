@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "RunProgram.h"
@@ -49,14 +51,25 @@ std::map<std::string, json> EffectsByLayer(const json& project, const std::strin
 // - The legacy Gaussian blur goes as Tandrel's one blur, whose edge switch it
 //   lacks: it comes back as "NVLR Gaussian Blur 2" with that switch off.
 // - Colour grading has no exporter: it is not exported.
-// - A stereo mixer goes only from a layer whose effects switch is on; the
-//   reference host's layers have no such switch, so no mixer is exported.
-void ApplyDesignedDifferences(std::map<std::string, json>& layers) {
+// - A stereo mixer goes on the audio item of its layer; a layer of a
+//   placeholder for missing video has no sound (the host's placeholders carry
+//   none), so no audio item goes out and its mixer is not exported. (The 1 x 1
+//   placeholder standing in for missing sound goes out as sound, mixer and all.)
+void ApplyDesignedDifferences(std::map<std::string, json>& layers, const json& project) {
+  std::set<std::string> silent;
+  for (const json& item : project.at("items")) {
+    if (!item.contains("footage")) continue;
+    const json& f = item.at("footage");
+    if (!f.value("hasAudio", false) && !(f.value("width", 0) == 1 && f.value("height", 0) == 1))
+      silent.insert(item.at("name").get<std::string>() + " in ");
+  }
   for (auto& [name, effects] : layers) {
+    const bool soundless =
+        std::any_of(silent.begin(), silent.end(), [&](const std::string& s) { return name.rfind(s, 0) == 0; });
     json kept = json::array();
     for (json effect : effects) {
       const std::string match = effect.at("matchName");
-      if (match == "NVLR Oculane" || match == "NVLR Aud Stereo Mixer") continue;
+      if (match == "NVLR Oculane" || (match == "NVLR Aud Stereo Mixer" && soundless)) continue;
       if (match == "NVLR Gaussian Blur") {
         effect["matchName"] = "NVLR Gaussian Blur 2";
         effect["params"].push_back({{"index", 3}, {"value", 0.0}});
@@ -81,7 +94,8 @@ TEST(SpecialEffectsRoundTrip, EveryEffectComesBackWithItsValuesAndKeys) {
   run = RunKvhost("import '" + exported.string() + "' --no-ui --save '" + second.string() + "' </dev/null");
   ASSERT_EQ(run.exitCode, 0) << run.output;
 
-  std::map<std::string, json> before = EffectsByLayer(ReadJsonFile(first), "Grade");
+  const json firstProject = ReadJsonFile(first);
+  std::map<std::string, json> before = EffectsByLayer(firstProject, "Grade");
   const std::map<std::string, json> after = EffectsByLayer(ReadJsonFile(second), "Grade");
   // Every special effect of the example is there to be compared.
   std::ostringstream names;
@@ -92,7 +106,12 @@ TEST(SpecialEffectsRoundTrip, EveryEffectComesBackWithItsValuesAndKeys) {
                            "NVLR Aud Stereo Mixer"})
     EXPECT_NE(names.str().find(std::string(name) + ";"), std::string::npos) << name;
 
-  ApplyDesignedDifferences(before);
+  ApplyDesignedDifferences(before, firstProject);
+  // The mixer of the layer of sound is among what comes back.
+  std::ostringstream back;
+  for (const auto& [layer, effects] : after)
+    for (const json& effect : effects) back << effect.at("matchName").get<std::string>() << ";";
+  EXPECT_NE(back.str().find("NVLR Aud Stereo Mixer;"), std::string::npos);
   ASSERT_EQ(before.size(), after.size());
   for (const auto& [layer, effects] : before) {
     SCOPED_TRACE(layer);

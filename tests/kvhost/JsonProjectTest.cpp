@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "kvhost/Host.h"
 #include "kvhost/ProjectJson.h"
@@ -65,6 +67,39 @@ TEST_F(JsonProjectTest, ReadsTheShortFormWithDefaults) {
   const std::string text = SaveProjectJson(p);
   ASSERT_TRUE(LoadProjectJson(text, &error)) << error;
   EXPECT_EQ(SaveProjectJson(*Current()), text);
+}
+
+// The layers' effects switch: a file from before the switch (no key) reads
+// with it on, whatever its flags say; only a switch that is off is written,
+// and it reads back off; the flags keep their other bits either way.
+TEST_F(JsonProjectTest, TheEffectsSwitchOfLayersIsOnUnlessTheFileSaysOff) {
+  struct Row {
+    const char* what;
+    std::string members;
+    bool on;
+  };
+  const std::vector<Row> rows = {
+      {"no flags", "", true},
+      {"older flags", R"(, "flags": 3)", true},
+      {"flags with the switch's bit", R"(, "flags": 7)", true},
+      {"switched off", R"(, "flags": 3, "effectsOn": false)", false},
+      {"switched off before the flags", R"(, "effectsOn": false, "flags": 7)", false},
+      {"switched on", R"(, "flags": 1, "effectsOn": true)", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string error;
+    const std::string text = R"({"name": "p", "items": [{"id": 1, "type": "composition", "name": "c", "parent": null,)"
+                             R"( "width": 10, "height": 10, "duration": [1, 1], "frameRate": 30,)"
+                             R"( "layers": [{"id": 1, "kind": "shape")" + r.members + "}]}]}";
+    ASSERT_TRUE(LoadProjectJson(text, &error)) << error;
+    const int32_t flags = Current()->FindLayer(1)->flags;
+    EXPECT_EQ((flags & KVGP_LayerFlag_EFFECTS_ACTIVE) != 0, r.on);
+    const std::string saved = SaveProjectJson(*Current());
+    EXPECT_EQ(saved.find("\"effectsOn\"") != std::string::npos, !r.on);
+    ASSERT_TRUE(LoadProjectJson(saved, &error)) << error;
+    EXPECT_EQ(Current()->FindLayer(1)->flags, flags);
+  }
 }
 
 TEST_F(JsonProjectTest, RefusesTextsThatBreakTheFormatAndKeepsTheOpenProject) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "kvhost/Host.h"
@@ -284,6 +285,47 @@ TEST_F(ModelTest, ACompositionReadFromJsonCannotHoldWhatHoldsIt) {
   KVGP_LayerH l = nullptr;
   EXPECT_EQ(layers.AddLayer(ItemHandle(2), CompHandle(1), &l), KVGP_Err_BAD_PARAMETER);
   EXPECT_EQ(layers.AddLayer(ItemHandle(1), CompHandle(2), &l), KVGP_Err_NONE);
+}
+
+// A composition has sound when a layer's source has sound, at any depth of
+// nesting: a long chain read from JSON, each composition holding the next
+// one twice, answers for its top in one walk of each composition.
+TEST_F(ModelTest, ACompositionHasSoundWhenWhatItNestsHasSound) {
+  const auto chain = [](int n, bool tone) {
+    std::string items = R"({"id": 1, "type": "footage", "name": "tone.wav", "parent": null,)"
+                        R"( "footage": {"kind": "file", "path": "/media/tone.wav"}})";
+    for (int i = 2; i <= n + 1; ++i) {
+      const std::string next = std::to_string(i + 1);
+      const std::string layers = i <= n ? R"({"id": )" + std::to_string(2 * i) + R"(, "source": )" + next + "}, " +
+                                              R"({"id": )" + std::to_string(2 * i + 1) + R"(, "source": )" + next + "}"
+                                        : (tone ? R"({"id": 1, "source": 1})" : std::string());
+      items += R"(, {"id": )" + std::to_string(i) + R"(, "type": "composition", "name": "c", "parent": null,)"
+               R"( "width": 10, "height": 10, "duration": [1, 1], "frameRate": 30, "layers": [)" + layers + "]}";
+    }
+    return R"({"items": [)" + items + "]}";
+  };
+  for (const bool tone : {true, false}) {
+    SCOPED_TRACE(tone ? "a tone at the bottom" : "nothing to hear");
+    std::string error;
+    ASSERT_TRUE(LoadProjectJson(chain(20000, tone), &error)) << error;
+    for (const int32_t id : {2, 10000, 20001}) {
+      int32_t flags = 0;
+      ASSERT_EQ(item.GetItemFlags(ItemHandle(id), &flags), KVGP_Err_NONE);
+      EXPECT_EQ((flags & KVGP_ItemFlag_HAS_AUDIO) != 0, tone) << id;
+      EXPECT_NE(flags & KVGP_ItemFlag_HAS_VIDEO, 0) << id;
+    }
+  }
+}
+
+TEST_F(ModelTest, NewLayersHaveTheirEffectsOn) {
+  KVGP_LayerH l = nullptr;
+  ASSERT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), Comp(u"Outer"), &l), KVGP_Err_NONE);
+  KVGP_LayerFlags flags = 0;
+  ASSERT_EQ(layers.GetLayerFlags(l, &flags), KVGP_Err_NONE);
+  EXPECT_EQ(flags, KVGP_LayerFlag_VIDEO_ACTIVE | KVGP_LayerFlag_EFFECTS_ACTIVE);
+  ASSERT_EQ(layers.SetLayerFlag(l, KVGP_LayerFlag_EFFECTS_ACTIVE, 0), KVGP_Err_NONE);
+  ASSERT_EQ(layers.GetLayerFlags(l, &flags), KVGP_Err_NONE);
+  EXPECT_EQ(flags, KVGP_LayerFlag_VIDEO_ACTIVE);
 }
 
 TEST_F(ModelTest, QuietErrorsHoldReportsBackUntilTheOutermostEnd) {

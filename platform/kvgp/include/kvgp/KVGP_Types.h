@@ -89,7 +89,8 @@ enum { KVGP_ItemFlag_HAS_PROXY = 0x2, KVGP_ItemFlag_HAS_VIDEO = 0x10, KVGP_ItemF
 enum { KVGP_TimeMode_LAYER = 0, KVGP_TimeMode_COMP = 1 };
 /* Layer flags. */
 enum {
-  KVGP_LayerFlag_VIDEO_ACTIVE = 0x1, KVGP_LayerFlag_AUDIO_ACTIVE = 0x2, KVGP_LayerFlag_LOCKED = 0x20,
+  KVGP_LayerFlag_VIDEO_ACTIVE = 0x1, KVGP_LayerFlag_AUDIO_ACTIVE = 0x2, KVGP_LayerFlag_EFFECTS_ACTIVE = 0x4,
+  KVGP_LayerFlag_LOCKED = 0x20,
   KVGP_LayerFlag_COLLAPSE = 0x80, KVGP_LayerFlag_ADJUSTMENT_LAYER = 0x200
 };
 /* Layer flags that mark what an exported project cannot carry: anything of the layer, or its sound when heard. */

@@ -249,7 +249,7 @@ struct Layer {
   std::u16string name;
   LayerKind kind = LayerKind::kAV;
   int32_t sourceID = 0;  // item id of the source; 0 without one
-  int32_t flags = KVGP_LayerFlag_VIDEO_ACTIVE;
+  int32_t flags = KVGP_LayerFlag_VIDEO_ACTIVE | KVGP_LayerFlag_EFFECTS_ACTIVE;
   KVGP_Time inPoint{0, 1};   // layer time
   KVGP_Time duration{0, 1};  // layer time
   KVGP_Time offset{0, 1};    // composition time of layer time 0
@@ -390,6 +390,9 @@ public:
   /// Sets the layer's source item (0 for none), keeping its composition's
   /// count of the compositions nested in it.
   void SetLayerSource(Layer& layer, int32_t sourceID);
+  /// Whether the composition has sound: a layer of it has footage with sound
+  /// as its source, or a composition that has sound (at any depth).
+  bool CompHasSound(int32_t compID) const;
   /// Index of the layer in its composition (0 the top).
   int32_t LayerIndex(const Layer& layer) const;
   /// Puts the composition's layer list in the order given (top first) and renumbers.

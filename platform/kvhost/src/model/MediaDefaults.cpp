@@ -75,7 +75,7 @@ Layer& CreateLayer(Project& project, int32_t compID, LayerKind kind, int32_t sou
   const Comp& comp = *project.FindItem(compID)->comp;
   const Item* source = sourceID > 0 ? project.FindItem(sourceID) : nullptr;
   layer.duration = comp.duration;
-  layer.flags = KVGP_LayerFlag_VIDEO_ACTIVE;
+  layer.flags = KVGP_LayerFlag_VIDEO_ACTIVE | KVGP_LayerFlag_EFFECTS_ACTIVE;
   if (source) {
     layer.name = source->name;
     if (source->comp) {
@@ -83,7 +83,8 @@ Layer& CreateLayer(Project& project, int32_t compID, LayerKind kind, int32_t sou
     } else if (source->main) {
       const Footage& f = *source->main;
       if (!f.still && f.duration.value > 0) layer.duration = f.duration;
-      layer.flags = (f.hasVideo ? KVGP_LayerFlag_VIDEO_ACTIVE : 0) | (f.hasAudio ? KVGP_LayerFlag_AUDIO_ACTIVE : 0);
+      layer.flags = (f.hasVideo ? KVGP_LayerFlag_VIDEO_ACTIVE : 0) | (f.hasAudio ? KVGP_LayerFlag_AUDIO_ACTIVE : 0) |
+                    KVGP_LayerFlag_EFFECTS_ACTIVE;
     }
   } else {
     switch (kind) {

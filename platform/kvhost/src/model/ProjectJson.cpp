@@ -441,7 +441,10 @@ private:
     w.Key("kind").String(LayerKindName(l.kind));
     w.Key("source");
     IdOrNull(l.sourceID);
-    w.Key("flags").Number(l.flags);
+    // The effects switch has a key of its own, written when off, so a file
+    // from before the switch existed reads with its layers' effects on.
+    w.Key("flags").Number(l.flags & ~KVGP_LayerFlag_EFFECTS_ACTIVE);
+    if (!(l.flags & KVGP_LayerFlag_EFFECTS_ACTIVE)) w.Key("effectsOn").Bool(false);
     w.Key("inPoint");
     Time(l.inPoint);
     w.Key("duration");
@@ -1003,7 +1006,12 @@ void ReadLayer(Project& p, const PendingLayer& pending, LayerState& state) {
     p.SetLayerSource(l, sourceID);
   });
   r.If(j, "name", [&](const Reader& a, const json& v) { l.name = a.Text16(v); });
-  r.If(j, "flags", [&](const Reader& a, const json& v) { l.flags = a.I32(v); });
+  r.If(j, "flags", [&](const Reader& a, const json& v) {
+    l.flags = (a.I32(v) & ~KVGP_LayerFlag_EFFECTS_ACTIVE) | (l.flags & KVGP_LayerFlag_EFFECTS_ACTIVE);
+  });
+  r.If(j, "effectsOn", [&](const Reader& a, const json& v) {
+    if (!a.Bool(v)) l.flags &= ~KVGP_LayerFlag_EFFECTS_ACTIVE;
+  });
   r.If(j, "inPoint", [&](const Reader& a, const json& v) { l.inPoint = a.Time(v); });
   r.If(j, "duration", [&](const Reader& a, const json& v) {
     l.duration = a.Time(v);
@@ -1474,7 +1482,8 @@ void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostre
       out << "): in " << Seconds(l.inPoint) << ", duration " << Seconds(l.duration) << ", offset "
           << Seconds(l.offset);
       if (l.stretch.num != 1 || l.stretch.den != 1) out << ", stretch " << l.stretch.num << "/" << l.stretch.den;
-      out << ", flags 0x" << std::hex << l.flags << std::dec << "\n";
+      out << ", flags 0x" << std::hex << (l.flags & ~KVGP_LayerFlag_EFFECTS_ACTIVE) << std::dec
+          << ((l.flags & KVGP_LayerFlag_EFFECTS_ACTIVE) ? "" : ", effects off") << "\n";
       std::vector<std::string> details;
       if (l.transferMode.mode != 0) details.push_back("blend mode " + std::to_string(l.transferMode.mode));
       if (l.kind == LayerKind::kShape)

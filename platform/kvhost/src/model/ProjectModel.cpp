@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
+#include <vector>
 
 #include "kvhost/Host.h"
 #include "kvhost/Model.h"
@@ -676,6 +678,26 @@ void Project::SetLayerSource(Layer& layer, int32_t sourceID) {
   layer.sourceID = sourceID;
 }
 
+bool Project::CompHasSound(int32_t compID) const {
+  // A walk over the nesting with a list of its own (no recursion, so any
+  // depth is fine); each composition is looked at once, so a cycle ends too.
+  std::vector<int32_t> pending{compID};
+  std::unordered_set<int32_t> seen{compID};
+  while (!pending.empty()) {
+    const Item* item = FindItem(pending.back());
+    pending.pop_back();
+    if (!item || !item->comp) continue;
+    for (const int32_t layerID : item->comp->layers) {
+      const Layer* layer = FindLayer(layerID);
+      const Item* source = layer ? FindItem(layer->sourceID) : nullptr;
+      if (source && source->main && source->main->hasAudio) return true;
+    }
+    for (const auto& [nestedID, uses] : item->comp->nestedUses)
+      if (uses > 0 && seen.insert(nestedID).second) pending.push_back(nestedID);
+  }
+  return false;
+}
+
 void Project::DeleteLayer(int32_t id) {
   Layer* layer = FindLayer(id);
   if (!layer) return;
@@ -705,7 +727,7 @@ void Project::AddLayerStreams(Layer& layer) {
   const Item* source = FindItem(layer.sourceID);
   const Footage* footage = source && source->main ? source->main.get() : nullptr;
   const bool hasVideo = !footage || footage->hasVideo;
-  const bool hasAudio = footage && footage->hasAudio;
+  const bool hasAudio = footage ? footage->hasAudio : source && source->comp && CompHasSound(source->id);
   const bool remappable = source && (source->comp || (footage && !footage->still && footage->hasVideo));
   auto add = [&](int32_t kind) {
     Stream& s = layer.streams[kind];

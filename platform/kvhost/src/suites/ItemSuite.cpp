@@ -95,7 +95,10 @@ KVGP_Err GetItemFlags(KVGP_ItemH item, int32_t* flagsP) {
     if (it->main->hasAudio) flags |= KVGP_ItemFlag_HAS_AUDIO;
     if (it->main->still) flags |= KVGP_ItemFlag_STILL;
   }
-  if (it->comp) flags |= KVGP_ItemFlag_HAS_VIDEO;
+  if (it->comp) {
+    flags |= KVGP_ItemFlag_HAS_VIDEO;
+    if (Current()->CompHasSound(it->id)) flags |= KVGP_ItemFlag_HAS_AUDIO;
+  }
   *flagsP = flags;
   return KVGP_Err_NONE;
 }
