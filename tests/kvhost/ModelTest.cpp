@@ -314,6 +314,13 @@ TEST_F(ModelTest, ACompositionHasSoundWhenWhatItNestsHasSound) {
       EXPECT_EQ((flags & KVGP_ItemFlag_HAS_AUDIO) != 0, tone) << id;
       EXPECT_NE(flags & KVGP_ItemFlag_HAS_VIDEO, 0) << id;
     }
+    // The layers of nested compositions with sound have audio levels, though
+    // the file lists them before the tone; written and read, nothing changes.
+    EXPECT_EQ(Current()->FindLayer(4)->streams.count(KVGP_LayerStream_AUDIO), tone ? 1u : 0u);
+    EXPECT_EQ(Current()->FindLayer(2 * 20000 + 1)->streams.count(KVGP_LayerStream_AUDIO), tone ? 1u : 0u);
+    const std::string saved = SaveProjectJson(*Current());
+    ASSERT_TRUE(LoadProjectJson(saved, &error)) << error;
+    EXPECT_EQ(SaveProjectJson(*Current()), saved);
   }
 }
 

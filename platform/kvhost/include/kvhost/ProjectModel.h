@@ -393,6 +393,13 @@ public:
   /// Whether the composition has sound: a layer of it has footage with sound
   /// as its source, or a composition that has sound (at any depth).
   bool CompHasSound(int32_t compID) const;
+  /// Gives a layer whose source is a composition its audio levels stream
+  /// (when it lacks one); false, adding nothing, for any other layer.
+  bool AddNestedAudioStream(Layer& layer);
+  /// Gives each layer whose source is a composition with sound its audio
+  /// levels stream, in one walk of the project (for layers made before what
+  /// gave their source its sound, as when a project is read).
+  void AddNestedAudioStreams();
   /// Index of the layer in its composition (0 the top).
   int32_t LayerIndex(const Layer& layer) const;
   /// Puts the composition's layer list in the order given (top first) and renumbers.

@@ -1044,6 +1044,8 @@ void ReadLayer(Project& p, const PendingLayer& pending, LayerState& state) {
       const Reader s = a.At(i);
       const int32_t kind = s.At("kind").I32(s.Member(v[i], "kind"));
       auto it = l.streams.find(kind);
+      // A nested composition may get its sound from layers read later.
+      if (it == l.streams.end() && kind == KVGP_LayerStream_AUDIO && p.AddNestedAudioStream(l)) it = l.streams.find(kind);
       if (it == l.streams.end()) s.At("kind").Fail("this layer has no stream " + std::to_string(kind));
       ReadStreamBody(s, v[i], it->second);
     }
@@ -1314,6 +1316,7 @@ std::unique_ptr<Project> ReadProject(const json& root) {
   // Layers once every item exists, since sources may come later in the list.
   LayerState state;
   for (const PendingLayer& pl : layers) ReadLayer(*p, pl, state);
+  p->AddNestedAudioStreams();
   for (const PendingLayer& pl : layers) {
     const json* parent = pl.reader.Optional(*pl.j, "parent");
     if (!parent || parent->is_null()) continue;

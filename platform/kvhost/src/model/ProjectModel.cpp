@@ -698,6 +698,47 @@ bool Project::CompHasSound(int32_t compID) const {
   return false;
 }
 
+bool Project::AddNestedAudioStream(Layer& layer) {
+  const Item* source = FindItem(layer.sourceID);
+  if (!source || !source->comp) return false;
+  if (!layer.streams.count(KVGP_LayerStream_AUDIO)) {
+    Stream& s = layer.streams[KVGP_LayerStream_AUDIO];
+    s.info = LayerStreamInfo(KVGP_LayerStream_AUDIO);
+    s.value = s.info->defaultValue;
+  }
+  return true;
+}
+
+void Project::AddNestedAudioStreams() {
+  // Sound spreads from the compositions with a layer of footage with sound to
+  // the compositions that nest them, each composition marked once.
+  std::unordered_map<int32_t, std::vector<int32_t>> nestedIn;
+  std::vector<int32_t> pending;
+  std::unordered_set<int32_t> sounding;
+  for (const auto& item : mItems) {
+    if (!item || !item->comp) continue;
+    for (const auto& [nestedID, uses] : item->comp->nestedUses)
+      if (uses > 0) nestedIn[nestedID].push_back(item->id);
+    for (const int32_t layerID : item->comp->layers) {
+      const Layer* layer = FindLayer(layerID);
+      const Item* source = layer ? FindItem(layer->sourceID) : nullptr;
+      if (source && source->main && source->main->hasAudio && sounding.insert(item->id).second) {
+        pending.push_back(item->id);
+        break;
+      }
+    }
+  }
+  while (!pending.empty()) {
+    const int32_t id = pending.back();
+    pending.pop_back();
+    if (const auto users = nestedIn.find(id); users != nestedIn.end())
+      for (const int32_t user : users->second)
+        if (sounding.insert(user).second) pending.push_back(user);
+  }
+  for (auto& [id, layer] : mLayers)
+    if (sounding.count(layer->sourceID)) AddNestedAudioStream(*layer);
+}
+
 void Project::DeleteLayer(int32_t id) {
   Layer* layer = FindLayer(id);
   if (!layer) return;
