@@ -309,4 +309,39 @@ TEST_F(JsonInputTest, ARefusedTextLeavesTheOpenProjectUntouched) {
   }
 }
 
+// A member given twice counts with its last value, wherever it stands: the
+// items, a composition's layers, a layer's members.
+TEST_F(JsonInputTest, AMemberGivenTwiceCountsWithItsLastValue) {
+  const std::string layers = Comp(1, R"({"id": 1, "kind": "shape"})");
+  std::string twoLayers = layers;
+  twoLayers.insert(twoLayers.size() - 1, R"(, "layers": [{"id": 2, "kind": "shape"}, {"id": 3, "kind": "shape", "parent": 9, "parent": 2}])");
+  ASSERT_EQ(Load(ProjectText(twoLayers)), "");
+  EXPECT_EQ(Current()->FindLayer(1), nullptr);
+  ASSERT_NE(Current()->FindLayer(3), nullptr);
+  EXPECT_EQ(Current()->FindLayer(3)->parentID, 2);
+  EXPECT_EQ(Current()->FindItem(1)->comp->layers, (std::vector<int32_t>{3, 2}));
+
+  const std::string twoLists = R"({"name": "p", "items": [)" + Comp(1, R"({"id": 1, "kind": "shape"})") +
+                               R"(], "items": [)" + Comp(2, R"({"id": 7, "kind": "shape"})") + "]}";
+  ASSERT_EQ(Load(twoLists), "");
+  EXPECT_EQ(Current()->FindItem(1), nullptr);
+  ASSERT_NE(Current()->FindItem(2), nullptr);
+  EXPECT_EQ(Current()->FindLayer(1), nullptr);
+  EXPECT_NE(Current()->FindLayer(7), nullptr);
+}
+
+// The messages name the place of what is wrong; a text that is not JSON is
+// reported as such even where its items are wrong before the fault.
+TEST_F(JsonInputTest, MessagesNameThePlaceAndMalformedTextComesFirst) {
+  const std::string badLayer = ProjectText(R"({"id": 1, "type": "folder", "name": "a", "parent": null}, )" +
+                                           Comp(2, R"({"id": 4, "kind": "shape"}, {"id": "x"})"));
+  EXPECT_EQ(Load(badLayer), "project.items[1].layers[1].id: expected an integer");
+  const std::string badParent = ProjectText(Comp(1, R"({"id": 4, "kind": "shape", "parent": 8}, {"id": 5, "kind": "shape"})"));
+  EXPECT_EQ(Load(badParent), "project.items[0].layers[0].parent: the parent must be another layer of the same composition");
+  const std::string badItemThenSyntax = ProjectText(R"({"id": "1"}, {"id": 2 ])");
+  EXPECT_EQ(Load(badItemThenSyntax).rfind("malformed JSON: ", 0), 0u);
+  const std::string notAnObject = ProjectText(Comp(1, "7"));
+  EXPECT_EQ(Load(notAnObject), "project.items[0].layers[0]: expected an object");
+}
+
 }  // namespace

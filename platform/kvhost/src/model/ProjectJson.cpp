@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <boost/container/flat_map.hpp>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -971,10 +973,19 @@ LayerKind ReadLayerKind(const Reader& r, const json& j) {
   r.Fail("unknown layer kind \"" + k + "\"");
 }
 
-struct PendingLayer {
+// A layer read, with what the check of its parent needs once every layer
+// exists.
+struct PendingParent {
   Reader reader;
-  const json* j;
+  json parent;
+  int32_t layerID;
+};
+
+// A composition whose layers the second pass over the text reads.
+struct PendingComp {
+  std::size_t index;  // in the list of items
   int32_t compID;
+  std::size_t layers;
 };
 
 // What the reading of all layers shares: the effect ids taken and the count
@@ -988,14 +999,12 @@ struct LayerState {
   }
 };
 
-void ReadLayer(Project& p, const PendingLayer& pending, LayerState& state) {
-  const Reader& r = pending.reader;
-  const json& j = *pending.j;
+int32_t ReadLayer(Project& p, const Reader& r, const json& j, int32_t compID, LayerState& state) {
   state.Count(r);
   std::set<int32_t> maskIDs;
   const int32_t id = static_cast<int32_t>(r.At("id").Int(r.Member(j, "id"), 1, kMaxObjectID));
   if (p.FindLayer(id)) r.At("id").Fail("layer id " + std::to_string(id) + " is used twice");
-  Layer& l = p.NewLayer(pending.compID, id);
+  Layer& l = p.NewLayer(compID, id);
   l.kind = LayerKind::kAV;
   r.If(j, "kind", [&](const Reader& a, const json& v) { l.kind = ReadLayerKind(a, v); });
   r.If(j, "source", [&](const Reader& a, const json& v) {
@@ -1131,6 +1140,7 @@ void ReadLayer(Project& p, const PendingLayer& pending, LayerState& state) {
       l.effects.push_back(std::move(e));
     }
   });
+  return id;
 }
 
 // The depth of nested arrays and objects, found without parsing, so that a
@@ -1195,7 +1205,165 @@ const Layer* LayerInParentCycle(const Project& p) {
   return nullptr;
 }
 
-std::unique_ptr<Project> ReadProject(const json& root) {
+// Turns the events of a parse into trees of a few parts of the text at a
+// time, so that no tree of the whole text is held. The first pass builds the
+// project with every layer left out (a null in its place); the second builds
+// the layers of one composition at a time and hands them over when the
+// composition's item ends. A member given twice counts with its last value,
+// as in a tree of the whole text; the second pass takes the layers of the
+// last "items" and of each item's last "layers".
+class ProjectEvents {
+public:
+  using Tree = nlohmann::detail::json_sax_dom_parser<json>;
+  using Take = std::function<void(const PendingComp&, std::vector<json>&)>;
+
+  // The first pass: the tree of the project without its layers.
+  ProjectEvents() : mFirst(true) { mTree.emplace(root); }
+  // The second pass, after a first over the same text.
+  ProjectEvents(const ProjectEvents& first, const std::vector<PendingComp>& comps, Take take)
+      : mFirst(false), mItemsKeys(first.mItemsKeys), mComps(&comps), mTake(std::move(take)) {}
+
+  json root;
+
+  bool null() { return Scalar([](Tree& t) { return t.null(); }); }
+  bool boolean(bool v) { return Scalar([&](Tree& t) { return t.boolean(v); }); }
+  bool number_integer(json::number_integer_t v) { return Scalar([&](Tree& t) { return t.number_integer(v); }); }
+  bool number_unsigned(json::number_unsigned_t v) { return Scalar([&](Tree& t) { return t.number_unsigned(v); }); }
+  bool number_float(json::number_float_t v, const json::string_t& s) {
+    return Scalar([&](Tree& t) { return t.number_float(v, s); });
+  }
+  bool string(json::string_t& v) { return Scalar([&](Tree& t) { return t.string(v); }); }
+  bool binary(json::binary_t& v) { return Scalar([&](Tree& t) { return t.binary(v); }); }
+
+  bool start_object(std::size_t n) { return Start(false, [&](Tree& t) { return t.start_object(n); }); }
+  bool start_array(std::size_t n) { return Start(true, [&](Tree& t) { return t.start_array(n); }); }
+  bool end_object() { return End([](Tree& t) { return t.end_object(); }); }
+  bool end_array() { return End([](Tree& t) { return t.end_array(); }); }
+
+  bool key(json::string_t& k) {
+    if (mInLayer) return !mLayer || mLayer->key(k);
+    Frame& top = mFrames.back();
+    top.special = (top.role == Role::kRoot && k == "items") || (top.role == Role::kItem && k == "layers");
+    if (top.special && top.role == Role::kRoot) ++(mFirst ? mItemsKeys : mItemsSeen);
+    if (top.special && top.role == Role::kItem && Wanted()) mLayers.clear();
+    return !mFirst || mTree->key(k);
+  }
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+private:
+  enum class Role { kRoot, kItems, kItem, kLayers, kLayer, kOther };
+  struct Frame {
+    Role role;
+    bool array;
+    bool special = false;  // the member being read is "items" of the root or "layers" of an item
+    std::size_t count = 0;
+  };
+
+  const bool mFirst;
+  std::optional<Tree> mTree;   // the first pass's tree of the project
+  std::vector<Frame> mFrames;  // the containers open above the value read, down to a layer
+  std::size_t mItemsKeys = 0, mItemsSeen = 0;
+  std::size_t mItem = 0;  // the index of the item being read
+  int mInLayer = 0;       // the depth inside a layer
+  std::optional<Tree> mLayer;
+  std::vector<json> mLayers;  // the layers of the composition being read
+  // Compositions read and not yet handed over. Their layers go over a few
+  // thousand at a time and their trees are freed together: trees freed one
+  // by one among the model's own blocks leave the memory so broken up that
+  // whatever runs after the reading (an export) runs markedly slower.
+  static constexpr std::size_t kLayersPerBatch = 4096;
+  std::vector<std::pair<const PendingComp*, std::vector<json>>> mBatch;
+  std::size_t mBatchLayers = 0;
+  const std::vector<PendingComp>* mComps = nullptr;
+  std::size_t mNextComp = 0;
+  Take mTake;
+
+  void Flush() {
+    for (auto& [comp, layers] : mBatch) mTake(*comp, layers);
+    mBatch.clear();
+    mBatchLayers = 0;
+  }
+
+  bool Wanted() const {
+    return !mFirst && mItemsSeen == mItemsKeys && mNextComp < mComps->size() && (*mComps)[mNextComp].index == mItem;
+  }
+
+  // The role of a value that begins here; counts it in its array.
+  Role Place(bool array) {
+    if (mFrames.empty()) return Role::kRoot;
+    Frame& top = mFrames.back();
+    const std::size_t index = top.count;
+    if (top.array) ++top.count;
+    switch (top.role) {
+      case Role::kRoot: return top.special && array ? Role::kItems : Role::kOther;
+      case Role::kItems:
+        if (array) return Role::kOther;
+        mItem = index;
+        return Role::kItem;
+      case Role::kItem: return top.special && array ? Role::kLayers : Role::kOther;
+      case Role::kLayers: return Role::kLayer;
+      default: return Role::kOther;
+    }
+  }
+
+  template <class F>
+  bool Scalar(F forward) {
+    if (mInLayer) return !mLayer || forward(*mLayer);
+    if (Place(false) == Role::kLayer) {
+      if (mFirst) return mTree->null();
+      if (!Wanted()) return true;
+      Tree t(mLayers.emplace_back());
+      return forward(t);
+    }
+    return !mFirst || forward(*mTree);
+  }
+
+  template <class F>
+  bool Start(bool array, F forward) {
+    if (mInLayer) {
+      ++mInLayer;
+      return !mLayer || forward(*mLayer);
+    }
+    const Role role = Place(array);
+    if (role == Role::kLayer) {
+      mInLayer = 1;
+      if (mFirst) return mTree->null();
+      if (!Wanted()) return true;
+      mLayer.emplace(mLayers.emplace_back());
+      return forward(*mLayer);
+    }
+    mFrames.push_back(Frame{role, array});
+    return !mFirst || forward(*mTree);
+  }
+
+  template <class F>
+  bool End(F forward) {
+    if (mInLayer) {
+      const bool ok = !mLayer || forward(*mLayer);
+      if (--mInLayer == 0) mLayer.reset();
+      return ok;
+    }
+    const Role role = mFrames.back().role;
+    mFrames.pop_back();
+    if (role == Role::kItem && Wanted()) {
+      mBatchLayers += mLayers.size();
+      mBatch.emplace_back(&(*mComps)[mNextComp++], std::move(mLayers));
+      mLayers = {};
+      if (mBatchLayers >= kLayersPerBatch) Flush();
+    }
+    if (mFrames.empty()) Flush();
+    return !mFirst || forward(*mTree);
+  }
+};
+
+std::unique_ptr<Project> ReadProject(const std::string& text) {
+  ProjectEvents first;
+  json::sax_parse(text, &first);
+  const json& root = first.root;
   const Reader r("project");
   if (!root.is_object()) r.Fail("expected an object");
   r.If(root, "version", [&](const Reader& a, const json& v) {
@@ -1218,7 +1386,8 @@ std::unique_ptr<Project> ReadProject(const json& root) {
     a.If(v, "channels", [&](const Reader& b, const json& x) { p->soundFormat.num_channels = b.I32(x); });
     a.If(v, "reserved", [&](const Reader& b, const json& x) { p->soundFormat.reserved = b.I32(x); });
   });
-  std::vector<PendingLayer> layers;
+  std::vector<PendingComp> comps;
+  std::size_t layerCount = 0;
   const Reader ir = r.At("items");
   const json& items = ir.Array(r.Member(root, "items"), 0, kMaxItemID - 1);
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -1307,22 +1476,33 @@ std::unique_ptr<Project> ReadProject(const json& root) {
       at.If(j, "layers", [&](const Reader& a, const json& v) {
         a.Array(v, 0, 1 << 20);
         // Listed top first; made bottom first so each new layer goes on top.
-        if (layers.size() + v.size() > kMaxObjects)
+        if (layerCount + v.size() > kMaxObjects)
           a.Fail("more than " + std::to_string(kMaxObjects) + " layers, effects and masks in the project");
-        for (std::size_t k = v.size(); k-- > 0;) layers.push_back(PendingLayer{a.At(k).Detached(), &v[k], id});
+        layerCount += v.size();
+        comps.push_back(PendingComp{i, id, v.size()});
       });
     }
   }
   // Layers once every item exists, since sources may come later in the list.
   LayerState state;
-  for (const PendingLayer& pl : layers) ReadLayer(*p, pl, state);
+  std::vector<PendingParent> parents;
+  ProjectEvents second(first, comps, [&](const PendingComp& c, std::vector<json>& list) {
+    const Reader a = ir.At(c.index).At("layers").Detached();
+    if (list.size() != c.layers) a.Fail("the layers changed while they were read");
+    for (std::size_t k = list.size(); k-- > 0;) {
+      const Reader at = a.At(k).Detached();
+      const int32_t layerID = ReadLayer(*p, at, list[k], c.compID, state);
+      const json* parent = at.Optional(list[k], "parent");
+      if (parent && !parent->is_null()) parents.push_back(PendingParent{at, std::move(list[k]["parent"]), layerID});
+    }
+  });
+  json::sax_parse(text, &second);
   p->AddNestedAudioStreams();
-  for (const PendingLayer& pl : layers) {
-    const json* parent = pl.reader.Optional(*pl.j, "parent");
-    if (!parent || parent->is_null()) continue;
+  for (const PendingParent& pl : parents) {
+    const json* parent = &pl.parent;
     const Reader a = pl.reader.At("parent");
     const int32_t pid = static_cast<int32_t>(a.Int(*parent, 1, std::numeric_limits<int32_t>::max()));
-    Layer* layer = p->FindLayer(static_cast<int32_t>(pl.j->at("id").get<int64_t>()));
+    Layer* layer = p->FindLayer(pl.layerID);
     const Layer* target = p->FindLayer(pid);
     if (!target || target->compID != layer->compID || pid == layer->id)
       a.Fail("the parent must be another layer of the same composition");
@@ -1546,8 +1726,7 @@ bool LoadProjectJson(const std::string& text, std::string* error) {
   try {
     if (text.size() > kMaxText) throw Bad("the text is too large");
     if (!NestingWithin(text, kMaxDepth)) throw Bad("the text nests deeper than " + std::to_string(kMaxDepth));
-    const json root = json::parse(text);
-    InstallProject(ReadProject(root));
+    InstallProject(ReadProject(text));
     return true;
   } catch (const Bad& e) {
     if (error) *error = e.what();
