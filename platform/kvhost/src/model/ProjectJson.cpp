@@ -36,7 +36,7 @@ using qelcore::utility::UTF16ToUTF8;
 using qelcore::utility::UTF8ToUTF16;
 
 constexpr int kFormatVersion = 1;
-// A parsed text takes about ten times its size, and every layer, effect and
+// A parsed part of the text takes about ten times its size, and every layer, effect and
 // mask a short entry makes expands into its streams: both are bounded so that
 // a hostile text cannot take the machine's memory.
 constexpr std::size_t kMaxText = kMaxProjectJsonText;
