@@ -324,6 +324,33 @@ TEST_F(ModelTest, ACompositionHasSoundWhenWhatItNestsHasSound) {
   }
 }
 
+// A layer of a composition that gains sound after the layer was made is
+// heard, and has audio levels, from then on.
+TEST_F(ModelTest, ALayerOfACompositionThatGainsSoundIsHeard) {
+  const std::string comp = R"(, "type": "composition", "name": "c", "parent": null, "width": 10, "height": 10,)"
+                           R"( "duration": [1, 1], "frameRate": 30, "layers": [)";
+  std::string error;
+  ASSERT_TRUE(LoadProjectJson(R"({"items": [{"id": 1, "type": "footage", "name": "tone.wav", "parent": null,)"
+                              R"( "footage": {"kind": "file", "path": "/media/tone.wav"}}, {"id": 2)" +
+                                  comp + R"(]}, {"id": 3)" + comp + R"({"id": 1, "source": 2, "flags": 3}]}]})",
+                              &error))
+      << error;
+  const KVGP_LayerH outer = LayerHandle(1);
+  KVGP_Boolean on = 1;
+  ASSERT_EQ(layers.IsLayerAudioOn(outer, &on), KVGP_Err_NONE);
+  EXPECT_EQ(on, 0);
+  KVGP_LayerH tone = nullptr;
+  ASSERT_EQ(layers.AddLayer(ItemHandle(1), CompHandle(2), &tone), KVGP_Err_NONE);
+  ASSERT_EQ(layers.IsLayerAudioOn(outer, &on), KVGP_Err_NONE);
+  EXPECT_EQ(on, 1);
+  KVGP_StreamH levels = nullptr;
+  ASSERT_EQ(streams.GetNewLayerStream(1, outer, KVGP_LayerStream_AUDIO, &levels), KVGP_Err_NONE);
+  EXPECT_NE(levels, nullptr);
+  if (levels) {
+    EXPECT_EQ(streams.DisposeStream(levels), KVGP_Err_NONE);
+  }
+}
+
 TEST_F(ModelTest, NewLayersHaveTheirEffectsOn) {
   KVGP_LayerH l = nullptr;
   ASSERT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), Comp(u"Outer"), &l), KVGP_Err_NONE);

@@ -400,6 +400,10 @@ public:
   /// levels stream, in one walk of the project (for layers made before what
   /// gave their source its sound, as when a project is read).
   void AddNestedAudioStreams();
+  /// Gives the layer its audio levels stream when it lacks one and its source
+  /// is a composition that has sound now (what it nests may have gained sound
+  /// since the layer was made).
+  void AddNestedAudioStreamIfHeard(Layer& layer);
   /// Index of the layer in its composition (0 the top).
   int32_t LayerIndex(const Layer& layer) const;
   /// Puts the composition's layer list in the order given (top first) and renumbers.

@@ -709,6 +709,12 @@ bool Project::AddNestedAudioStream(Layer& layer) {
   return true;
 }
 
+void Project::AddNestedAudioStreamIfHeard(Layer& layer) {
+  const Item* source = FindItem(layer.sourceID);
+  if (source && source->comp && !layer.streams.count(KVGP_LayerStream_AUDIO) && CompHasSound(source->id))
+    AddNestedAudioStream(layer);
+}
+
 void Project::AddNestedAudioStreams() {
   // Sound spreads from the compositions with a layer of footage with sound to
   // the compositions that nest them, each composition marked once.

@@ -278,6 +278,7 @@ KVGP_Err IsLayerAudioOn(KVGP_LayerH layer, KVGP_Boolean* audioOnP) {
   KVHOST_ENTER("Layer.IsLayerAudioOn");
   if (!audioOnP) KVHOST_REFUSE("Layer.IsLayerAudioOn", KVGP_Err_BAD_PARAMETER);
   LAYER_OR_REFUSE("Layer.IsLayerAudioOn", layer, l);
+  Current()->AddNestedAudioStreamIfHeard(*l);
   *audioOnP = (l->flags & KVGP_LayerFlag_AUDIO_ACTIVE) && l->streams.count(KVGP_LayerStream_AUDIO) ? 1 : 0;
   return KVGP_Err_NONE;
 }

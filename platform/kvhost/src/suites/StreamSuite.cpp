@@ -9,6 +9,7 @@ KVGP_Err IsStreamLegal(KVGP_LayerH layer, KVGP_StreamKind kind, KVGP_Boolean* le
   KVHOST_ENTER("Stream.IsStreamLegal");
   if (!legalP) KVHOST_REFUSE("Stream.IsStreamLegal", KVGP_Err_BAD_PARAMETER);
   LAYER_OR_REFUSE("Stream.IsStreamLegal", layer, l);
+  if (kind == KVGP_LayerStream_AUDIO) Current()->AddNestedAudioStreamIfHeard(*l);
   *legalP = l->streams.count(kind) ? 1 : 0;
   return KVGP_Err_NONE;
 }
@@ -35,6 +36,7 @@ KVGP_Err GetNewLayerStream(KVGP_PluginID, KVGP_LayerH layer, KVGP_StreamKind kin
   if (!streamP) KVHOST_REFUSE("Stream.GetNewLayerStream", KVGP_Err_BAD_PARAMETER);
   *streamP = nullptr;
   LAYER_OR_REFUSE("Stream.GetNewLayerStream", layer, l);
+  if (kind == KVGP_LayerStream_AUDIO) Current()->AddNestedAudioStreamIfHeard(*l);
   if (!l->streams.count(kind)) return KVGP_Err_NONE;
   StreamRef ref;
   ref.owner = StreamRef::Owner::kLayer;
