@@ -63,7 +63,8 @@ void ApplyDesignedDifferences(std::map<std::string, json>& layers, const json& p
     if (!f.value("hasAudio", false) && !(f.value("width", 0) == 1 && f.value("height", 0) == 1))
       silent.insert(item.at("name").get<std::string>() + " in ");
   }
-  for (auto& [name, effects] : layers) {
+  for (auto& [layerName, effects] : layers) {
+    const std::string& name = layerName;  // a lambda cannot capture a structured binding in C++17
     const bool soundless =
         std::any_of(silent.begin(), silent.end(), [&](const std::string& s) { return name.rfind(s, 0) == 0; });
     json kept = json::array();
