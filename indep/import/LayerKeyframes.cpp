@@ -64,12 +64,18 @@ void ProjectImportSession::ImportLayerDoubleKeyframes(KVGP_LayerH layer, const B
   if (!param) throw VRT::NullInterfaceException();
   TVM::KeyframeRange<double> range;
   if (!BE::GetKeyframeRange(param, qelmediatypes::kTime_Zero, qelmediatypes::kTime_Max, range)) return;
-  if (!param->IsTimeVarying() || range.keyframes.empty()) return;
   const qelmediatypes::FrameRate d = SequenceVideoFrameRate(sequence);
   const KvLayer hostLayer(layer, d);
   const KvStream stream = hostLayer.GetStream(KVGP_LayerStream_TIME_REMAP);
   if (stream.IsNull()) return;
   const KvComp comp = hostLayer.GetParentComp();
+  if (!param->IsTimeVarying() || range.keyframes.empty()) {
+    // A constant remapping holds its one source time: a single key at the layer's start.
+    const KVGP_Time zero = ToHostTime(d, 0);
+    WriteKey(sequence, comp, stream, zero, range.valueWithoutKeyframes);
+    DeleteKeysNotAt(stream, {zero});
+    return;
+  }
   std::vector<KVGP_Time> written;
   written.reserve(range.keyframes.size());
   for (const TVM::Keyframe<double>& k : range.keyframes) {

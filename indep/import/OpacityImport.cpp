@@ -3,6 +3,7 @@
 // dissolves at the clip's ends as opacity keys, the blend mode as the layer's
 // transfer mode; and a solid in place of every other kind of transition.
 #include <algorithm>
+#include <set>
 
 #include "host/Constants.h"
 #include "host/KvComp.h"
@@ -27,12 +28,19 @@ bool IsCrossDissolve(const BE::ITrackItemRef& transition) {
   return t && qelcore::utility::UTF8ToUTF16(t->GetMatchName().ToUTF8()) == kCrossDissolve;
 }
 
-// A converted transition: its times on the sequence and on the clip's source, and its fractions.
+// A converted transition: its times on the sequence, the clip's source times
+// at those two instants, and its fractions. Everything here is in sequence
+// order, on a reversed clip too: the library reports the fractions at the
+// transition's start and end on the sequence, and sourceStart is the source
+// time shown at the transition's start (on a reversed clip the later one).
 struct Transition {
   bool converted = false;
   TickTime start, end;              // sequence
-  TickTime sourceStart, sourceEnd;  // source
+  TickTime sourceStart, sourceEnd;  // source, at start and at end
   double startFraction = 0.0, endFraction = 1.0;
+  // The transition's span of source time, whichever way the clip plays.
+  TickTime SourceLow() const { return std::min(sourceStart, sourceEnd); }
+  TickTime SourceHigh() const { return std::max(sourceStart, sourceEnd); }
 };
 
 Transition ReadTransition(const BE::ITrackItemRef& transition) {
@@ -108,13 +116,20 @@ int32_t ProjectImportSession::ImportOpacityAndTransitions(KVGP_LayerH layer, con
   Transition head, tail;
   if (const BE::ITrackItemRef t = clipItem->GetTailTransition(); t && IsCrossDissolve(t)) tail = ReadTransition(t);
   if (const BE::ITrackItemRef h = clipItem->GetHeadTransition(); h && IsCrossDissolve(h)) {
-    // A dissolve shared with the clip before it is that clip's tail.
+    // A dissolve over the cut from the clip before belongs to that clip: the
+    // library answers it as that clip's tail (also when it starts exactly at
+    // the cut), whose layer runs on under it and fades out. Any other head
+    // dissolve is this clip's own.
     const BE::ITrackGroupRef group = sequence->GetTrackGroup(item->GetMediaType());
     const int32_t index = item->GetTrackIndex();
     const BE::ITrackRef track =
         group && index >= 0 && static_cast<std::size_t>(index) < group->GetTrackCount() ? group->GetTrack(index)
                                                                                          : BE::ITrackRef();
-    if (track && !track->GetClipItemEndingAt(item->GetStart())) head = ReadTransition(h);
+    if (track) {
+      const BE::IClipTrackItemRef before{track->GetClipItemEndingAt(item->GetStart())};
+      const bool beforeOwns = before && VRT::ObjectIdentity(before->GetTailTransition()) == VRT::ObjectIdentity(h);
+      if (!beforeOwns) head = ReadTransition(h);
+    }
   }
 
   const BE::IParameterRef entry0 = opacity.empty() ? BE::IParameterRef() : opacity[0];
@@ -126,10 +141,6 @@ int32_t ProjectImportSession::ImportOpacityAndTransitions(KVGP_LayerH layer, con
       if (!t->converted) continue;
       t->sourceStart = SequenceTimeToSourceTime(item, clip, t->start);
       t->sourceEnd = SequenceTimeToSourceTime(item, clip, t->end);
-      if (clip->IsReversed()) {
-        std::swap(t->sourceStart, t->sourceEnd);
-        std::swap(t->startFraction, t->endFraction);
-      }
     }
     // The clip's opacity record at a source time, linear (100 without an opacity component).
     auto opacityAt = [&](TickTime source) {
@@ -140,32 +151,35 @@ int32_t ProjectImportSession::ImportOpacityAndTransitions(KVGP_LayerH layer, con
       return k;
     };
     FrameKeyMap map;
+    std::set<int32_t> transitionFrames;  // the frames that hold a transition's own key
     auto transitionKey = [&](TickTime at, TickTime source, double factor) {
       const FloatKeyframe k = opacityAt(source);
       const double value = (static_cast<double>(k.value) / 100.0) * (factor * 100.0);
       map[FrameOf(at, d)] = FrameKeyRecord{OpacityValue(value), TVM::ToAnyKeyframe(k)};
+      transitionFrames.insert(FrameOf(at, d));
       return value;
     };
     if (head.converted) {
-      transitionKey(head.start, clip->IsReversed() ? head.sourceEnd : head.sourceStart, head.startFraction);
-      const double atEnd =
-          transitionKey(head.end, clip->IsReversed() ? head.sourceStart : head.sourceEnd, head.endFraction);
+      transitionKey(head.start, head.sourceStart, head.startFraction);
+      const double atEnd = transitionKey(head.end, head.sourceEnd, head.endFraction);
       // One frame after the fade the clip is back at its own opacity.
       const TickTime after = head.end + d.GetFrameDuration();
       const FloatKeyframe own = opacityAt(SequenceTimeToSourceTime(item, clip, after));
-      if (static_cast<double>(own.value) != atEnd)
+      if (static_cast<double>(own.value) != atEnd) {
         map[FrameOf(after, d)] = FrameKeyRecord{OpacityValue(own.value), TVM::ToAnyKeyframe(own)};
+        transitionFrames.insert(FrameOf(after, d));
+      }
     }
     if (tail.converted) {
-      transitionKey(tail.start, clip->IsReversed() ? tail.sourceEnd : tail.sourceStart, tail.endFraction);
-      transitionKey(tail.end, clip->IsReversed() ? tail.sourceStart : tail.sourceEnd, tail.startFraction);
+      transitionKey(tail.start, tail.sourceStart, tail.endFraction);
+      transitionKey(tail.end, tail.sourceEnd, tail.startFraction);
     }
     TVM::KeyframeRange<float> range;
     if (entry0 && BE::GetKeyframeRange(entry0, qelmediatypes::kTime_Zero, qelmediatypes::kTime_Max, range) &&
         entry0->IsTimeVarying()) {
       for (const FloatKeyframe& k : range.keyframes) {
         auto inside = [&](const Transition& x) {
-          return x.converted && x.sourceStart < k.time && k.time < x.sourceEnd;
+          return x.converted && x.SourceLow() < k.time && k.time < x.SourceHigh();
         };
         auto onBound = [&](const Transition& x) {
           return x.converted && (k.time == x.sourceStart || k.time == x.sourceEnd);
@@ -184,8 +198,12 @@ int32_t ProjectImportSession::ImportOpacityAndTransitions(KVGP_LayerH layer, con
           value = faded(tail, tail.endFraction, tail.startFraction);
         else if (onBound(head) || onBound(tail))
           continue;  // the transition's own key stands there
-        // A transition's key keeps its frame: a source key in the same frame does not replace it.
-        map.emplace(FrameOf(at, d), FrameKeyRecord{OpacityValue(value), TVM::ToAnyKeyframe(k)});
+        // A transition's key keeps its frame: a source key in the same frame
+        // does not replace it. Of two source keys in one frame the later
+        // replaces the earlier, as it does on a clip without a dissolve.
+        const int32_t frame = FrameOf(at, d);
+        if (!transitionFrames.count(frame))
+          map.insert_or_assign(frame, FrameKeyRecord{OpacityValue(value), TVM::ToAnyKeyframe(k)});
       }
     }
     ApplyFrameKeyMap(map, sequence, hostLayer.GetParentComp(), hostLayer.GetStream(KVGP_LayerStream_OPACITY));

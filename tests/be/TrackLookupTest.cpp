@@ -104,6 +104,29 @@ TEST_F(TrackLookup, TransitionsAtBothEndsOfClips) {
   EXPECT_EQ(Head(d), t0) << "a transition moved along the track";
 }
 
+TEST_F(TrackLookup, ATransitionThatStartsAtTheCutIsTheTailOfTheClipItFollows) {
+  // [-- a 0..10 --)[-- b 10..20 --)    [-- c 30..40 --)           [-- e 50..60 --)
+  //                |atCut 10..14|                     |afterC 40..43|             |zero 60..60|, later |early 58..61|
+  BE::ITrackItemRef a = Clip(0, 0, 10), b = Clip(0, 10, 20), c = Clip(0, 30, 40), e = Clip(0, 50, 60);
+  BE::ITrackItemRef atCut = Transition(0, 10, 14), afterC = Transition(0, 40, 43), zero = Transition(0, 60, 60);
+  Place({e, zero, afterC, b, atCut, c, a});
+  EXPECT_EQ(Tail(a), atCut) << "it follows a's end: a's tail";
+  EXPECT_EQ(Head(b), atCut) << "and it is over b's start: b's head as well, which b leaves to a";
+  EXPECT_EQ(Tail(c), afterC) << "with no clip after it";
+  EXPECT_FALSE(Tail(e)) << "a transition of no length at the end is no tail";
+  BE::ITrackItemRef early = Transition(0, 58, 61);
+  Place({early});
+  EXPECT_EQ(Tail(e), early) << "one that starts before the end comes first";
+
+  // An item whose end lies before its start takes one that starts at its end and ends by its start.
+  BE::ITrackItemRef inverted = Clip(0, 80, 80), atInvertedEnd = Transition(0, 75, 78), overStart = Transition(0, 75, 90);
+  Place({inverted, overStart});
+  betest::Run(exec, inverted->CreateSetEndAction(75));
+  EXPECT_FALSE(Tail(inverted)) << "over its start: not a tail";
+  Place({atInvertedEnd});
+  EXPECT_EQ(Tail(inverted), atInvertedEnd);
+}
+
 TEST_F(TrackLookup, OverlappingTransitionsAnswerTheFirstOnTheTrack) {
   BE::ITrackItemRef clip = Clip(0, 10, 20);
   BE::ITrackItemRef wide = Transition(0, 5, 25), late = Transition(0, 9, 11), tailA = Transition(0, 15, 20), tailB = Transition(0, 15, 21);
@@ -277,6 +300,8 @@ public:
             if (!head && overStart) head = t;
             if (!tail && t->GetStart() < e && e <= t->GetEnd() && !overStart) tail = t;
           }
+          for (const auto& t : transitions)
+            if (!tail && t->GetStart() == e && e < t->GetEnd() && !(t->GetStart() <= s && s < t->GetEnd())) tail = t;
           ASSERT_EQ(TrackLookup::Head(i), head) << Describe(i);
           ASSERT_EQ(TrackLookup::Tail(i), tail) << Describe(i);
         }

@@ -408,6 +408,41 @@ TEST_F(ClipComponents, CrossDissolvesBecomeOpacityKeys) {
   EXPECT_TRUE(LayerAt(1).streams.at(KVGP_LayerStream_OPACITY).keyframes.empty());
 }
 
+TEST_F(ClipComponents, ADissolveIsConvertedOnceOnTheClipThatOwnsIt) {
+  // Clip A 0..4 s (its media reaches on), a dissolve and clip B 4..8 s: where
+  // the dissolve lies around the cut decides the owner. A dissolve that ends
+  // or starts at the cut, or spans it, is A's tail: A's layer runs on to the
+  // dissolve's end and fades out over B, which keeps its opacity. One that
+  // follows no clip is B's head.
+  struct Row {
+    const char* what;
+    const char* dissolve;
+    bool withA;
+    std::vector<Key> a, b;
+    double aEnd;  // where A's layer ends on the composition
+  };
+  const Row rows[] = {
+      {"starting at the cut", "start=\"4s\" end=\"5s\"", true, {{4.0, 100.0, 1, 1}, {5.0, 0.0, 1, 1}}, {}, 5.0},
+      {"across the cut", "start=\"3.6s\" end=\"4.4s\"", true, {{3.6, 100.0, 1, 1}, {4.4, 0.0, 1, 1}}, {}, 4.4},
+      {"ending at the cut", "start=\"3s\" end=\"4s\"", true, {{3.0, 100.0, 1, 1}, {4.0, 0.0, 1, 1}}, {}, 4.0},
+      {"after no clip", "start=\"4s\" end=\"5s\"", false, {}, {{4.0, 0.0, 1, 1}, {5.0, 100.0, 1, 1}}, 0.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    const std::string a = r.withA ? "<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"0s\" out=\"4s\"/>" : "";
+    ASSERT_EQ(Import(a + "<transition match=\"NVLR Cross Dissolve\" name=\"D\" " + r.dissolve +
+                     "/><clip masterclip=\"c\" start=\"4s\" end=\"8s\" in=\"4s\" out=\"8s\"/>"),
+              0);
+    const Layer& b = LayerAt(r.withA ? 1 : 0);
+    ExpectKeys(Keys(b, KVGP_LayerStream_OPACITY), r.b);
+    if (!r.withA) continue;
+    const Layer& la = LayerAt(0);
+    ExpectKeys(Keys(la, KVGP_LayerStream_OPACITY), r.a);
+    EXPECT_NEAR(Seconds(*LayerToCompTime(la, la.inPoint)) + Seconds(la.duration), r.aEnd, 1e-9);
+  }
+}
+
 TEST_F(ClipComponents, ADisabledOpacityComponentKeepsFullOpacityAndTheBlendModeAlone) {
   ASSERT_EQ(Import("<transition match=\"NVLR Cross Dissolve\" name=\"D\" start=\"2s\" end=\"3s\"/>"
                    "<clip masterclip=\"c\" start=\"2s\" end=\"6s\" in=\"2s\" out=\"6s\">"
@@ -434,20 +469,52 @@ TEST_F(ClipComponents, SourceOpacityKeysMeetTheDissolvesKeys) {
              {{2.0, 0.0, 1, 1}, {2.4, 16.0, 1, 1}, {3.0, 40.0, 1, 1}, {4.0, 40.0, 1, 1}, {5.0, 90.0, 1, 1}});
 }
 
+TEST_F(ClipComponents, OfTwoSourceOpacityKeysInOneFrameTheLaterWins) {
+  // Keys at 4 s and 4.01 s (one 25 fps frame) on a clip whose source time is
+  // its sequence time: the later value stands, with a dissolve elsewhere on
+  // the clip as without one; a dissolve's own key in the frame keeps its value.
+  const std::string keys = "<component match=\"KV.NVLR Opacity\"><param type=\"float\" value=\"100\" timeVarying=\"true\">"
+                           "<key time=\"2s\" value=\"50\"/><key time=\"2.01s\" value=\"70\"/>"
+                           "<key time=\"4s\" value=\"20\"/><key time=\"4.01s\" value=\"30\"/></param></component>";
+  const std::string clip = "<clip masterclip=\"c\" start=\"2s\" end=\"6s\" in=\"2s\" out=\"6s\">" + keys + "</clip>";
+  for (const bool dissolve : {false, true}) {
+    SCOPED_TRACE(dissolve ? "beside a dissolve" : "without a dissolve");
+    SetUp();
+    ASSERT_EQ(Import((dissolve ? "<transition match=\"NVLR Cross Dissolve\" name=\"D\" start=\"2s\" end=\"3s\"/>" : "") +
+                     clip),
+              0);
+    const std::vector<Key> keys = Keys(LayerAt(0), KVGP_LayerStream_OPACITY);
+    const auto at4 = std::find_if(keys.begin(), keys.end(), [](const Key& k) { return std::abs(k.time - 4.0) < 1e-9; });
+    ASSERT_NE(at4, keys.end()) << Text(keys);
+    EXPECT_DOUBLE_EQ(at4->value, 30.0) << Text(keys);
+    if (dissolve) {
+      ASSERT_FALSE(keys.empty());
+      EXPECT_DOUBLE_EQ(keys.front().time, 2.0);
+      EXPECT_DOUBLE_EQ(keys.front().value, 0.0) << "the dissolve's key at its start stands";
+    }
+  }
+}
+
 TEST_F(ClipComponents, AReversedClipsDissolvesKeepTheirPlaceOnTheSequence) {
   // A reversed clip from 10 s to 20 s (in 0, speed 1) with a head dissolve over
   // 10..11 s. The dissolve's source times are counted in the clip's own
   // direction (9..10 s of its source), so an opacity key at source 9.6 s lies
-  // inside it and lands at 10.4 s, between the dissolve's own keys. The two
-  // fractions change places on a reversed clip, so the fade runs from the
-  // clip's opacity at the head's start to 0 at its end.
+  // inside it and lands at 10.4 s, between the dissolve's own keys. The
+  // fractions are the sequence's, on a reversed clip too: the clip fades in,
+  // from 0 at the head's start to its own opacity at the head's end, and stays.
   ASSERT_EQ(Import("<transition match=\"NVLR Cross Dissolve\" name=\"D\" start=\"10s\" end=\"11s\"/>"
                    "<clip masterclip=\"c\" start=\"10s\" end=\"20s\" in=\"0s\" out=\"10s\" reverse=\"true\">"
                    "<component match=\"KV.NVLR Opacity\"><param type=\"float\" value=\"100\" timeVarying=\"true\">"
                    "<key time=\"9.6s\" value=\"60\"/><key time=\"5s\" value=\"60\"/></param></component></clip>"),
             0);
   ExpectKeys(Keys(LayerAt(0), KVGP_LayerStream_OPACITY),
-             {{10.0, 60.0, 1, 1}, {10.4, 36.0, 1, 1}, {11.0, 0.0, 1, 1}, {11.04, 60.0, 1, 1}, {15.0, 60.0, 1, 1}});
+             {{10.0, 0.0, 1, 1}, {10.4, 24.0, 1, 1}, {11.0, 60.0, 1, 1}, {15.0, 60.0, 1, 1}});
+  // A tail dissolve over 19..20 s fades it out.
+  SetUp();
+  ASSERT_EQ(Import("<clip masterclip=\"c\" start=\"10s\" end=\"20s\" in=\"0s\" out=\"10s\" reverse=\"true\"/>"
+                   "<transition match=\"NVLR Cross Dissolve\" name=\"D\" start=\"19s\" end=\"20s\"/>"),
+            0);
+  ExpectKeys(Keys(LayerAt(0), KVGP_LayerStream_OPACITY), {{19.0, 100.0, 1, 1}, {20.0, 0.0, 1, 1}});
 }
 
 TEST_F(ClipComponents, ATransitionOfAnotherKindBecomesASolidOverItsSpan) {
@@ -568,6 +635,33 @@ TEST_F(ClipComponents, TimeRemappingKeysReplaceTheKeysTheHostStartsWith) {
   for (const Keyframe& k : l.streams.at(KVGP_LayerStream_TIME_REMAP).keyframes)
     keys.push_back({Seconds(k.time), k.value.v[0], k.inInterpolation, k.outInterpolation});
   ExpectKeys(keys, {{0.6, 3.0, 1, 1}, {1.0, 2.0, 1, 1}, {3.0, 7.0, 1, 1}});
+}
+
+TEST_F(ClipComponents, AConstantTimeRemappingHoldsItsSourceTime) {
+  struct Row {
+    const char* what;
+    std::string clip;
+    std::vector<double> values;  // of the keys left, empty for none
+  };
+  const std::string clip = "<clip masterclip=\"c\" start=\"4s\" end=\"5s\" in=\"0s\" out=\"1s\"";
+  const Row rows[] = {
+      {"as the attribute", clip + " remap=\"6.5\"/>", {6.5}},
+      {"as an element without keys", clip + "><remap value=\"3\"/></clip>", {3.0}},
+      {"as an element with keys that is not time-varying: its value",
+       clip + "><remap value=\"2\" timeVarying=\"false\"><key time=\"0s\" value=\"5\"/><key time=\"1s\" value=\"6\"/></remap></clip>",
+       {2.0}},
+      {"switched off", clip + "><remap value=\"3\" inactive=\"true\"/></clip>", {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    ASSERT_EQ(Import(r.clip), 0);
+    const Stream& remap = LayerAt(0).streams.at(KVGP_LayerStream_TIME_REMAP);
+    ASSERT_EQ(remap.keyframes.size(), r.values.size());
+    if (r.values.empty()) continue;
+    EXPECT_DOUBLE_EQ(Seconds(remap.keyframes[0].time), 0.0);
+    EXPECT_DOUBLE_EQ(remap.keyframes[0].value.v[0], r.values[0]);
+  }
 }
 
 TEST_F(ClipComponents, AFrameHoldShowsOneSourceFrame) {

@@ -553,7 +553,8 @@ ITrackItemRef TrackItemImpl::GetHeadTransition() const {
   return track ? RefOf(track->Lookup().TransitionOver(start)) : ITrackItemRef();
 }
 
-// The first transition that starts before the item's end and reaches it, other than one over the start.
+// The first transition that starts before the item's end and reaches it, other than one over the
+// start; without one, the first that starts at the item's end and lasts beyond it.
 ITrackItemRef TrackItemImpl::GetTailTransition() const {
   return track ? RefOf(track->Lookup().TransitionAtEnd(start, end)) : ITrackItemRef();
 }

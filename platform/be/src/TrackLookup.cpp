@@ -92,20 +92,32 @@ TrackItemImpl* TrackLookup::TransitionOver(int64_t time) const {
 
 TrackItemImpl* TrackLookup::TransitionAtEnd(int64_t start, int64_t end) const {
   const auto beforeEnd = static_cast<std::size_t>(std::lower_bound(mStarts.begin(), mStarts.end(), end) - mStarts.begin());
+  // The transitions that start exactly at end follow those that start before it; of them only one
+  // that lasts beyond end is a tail (a dissolve that starts at the cut belongs to the clip it follows).
+  const auto atEnd = static_cast<std::size_t>(std::upper_bound(mStarts.begin(), mStarts.end(), end) - mStarts.begin());
+  const bool beyond = end != std::numeric_limits<int64_t>::max();
   if (start < end) {
     // A transition that reaches end from before it is over start unless it starts after start.
     const auto afterStart = static_cast<std::size_t>(std::upper_bound(mStarts.begin(), mStarts.end(), start) - mStarts.begin());
-    const std::size_t p = mEnds.FirstAtLeast(afterStart, beforeEnd, end);
+    std::size_t p = mEnds.FirstAtLeast(afterStart, beforeEnd, end);
+    if (p == MaxTree::kNone && beyond) p = mEnds.FirstAtLeast(beforeEnd, atEnd, end + 1);
     return p == MaxTree::kNone ? nullptr : mTransitions[p];
   }
   // An item that ends at or before its start: every transition starting before end also starts
-  // before start, so it must end in [end, start] to reach end without being over start.
-  const auto lo = std::lower_bound(mTransitionEnds.begin(), mTransitionEnds.end(), ByEnd{end, 0, nullptr});
-  const auto hi = start == std::numeric_limits<int64_t>::max()
-                      ? mTransitionEnds.end()
-                      : std::lower_bound(mTransitionEnds.begin(), mTransitionEnds.end(), ByEnd{start + 1, 0, nullptr});
-  const std::size_t p = mPlaceByEnd.Min(static_cast<std::size_t>(lo - mTransitionEnds.begin()), static_cast<std::size_t>(hi - mTransitionEnds.begin()));
-  return p != MinTree::kNone && p < beforeEnd ? mTransitions[p] : nullptr;
+  // before start, so it must end in [end, start] to reach end without being over start; one that
+  // starts at end must end in (end, start].
+  const auto endsFrom = [&](int64_t from) {
+    return std::lower_bound(mTransitionEnds.begin(), mTransitionEnds.end(), ByEnd{from, 0, nullptr}) - mTransitionEnds.begin();
+  };
+  const auto hi = start == std::numeric_limits<int64_t>::max() ? mTransitionEnds.end() - mTransitionEnds.begin() : endsFrom(start + 1);
+  const auto firstPlace = [&](int64_t from) {
+    return from > hi ? MinTree::kNone : mPlaceByEnd.Min(static_cast<std::size_t>(from), static_cast<std::size_t>(hi));
+  };
+  const std::size_t p = firstPlace(endsFrom(end));
+  if (p != MinTree::kNone && p < beforeEnd) return mTransitions[p];
+  // None starts before end: the first place among those that end after end, if it starts at end.
+  const std::size_t q = beyond ? firstPlace(endsFrom(end + 1)) : MinTree::kNone;
+  return q != MinTree::kNone && q < atEnd ? mTransitions[q] : nullptr;
 }
 
 TrackItemImpl* TrackLookup::ClipEndingAt(int64_t time) const {

@@ -45,7 +45,7 @@ public:
   void Build(const std::vector<VRT::InterfaceRef<TrackItemImpl>>& items);
   /// The first transition on the track (in item order) with start <= time < end.
   TrackItemImpl* TransitionOver(int64_t time) const;
-  /// The first transition with tStart < end <= tEnd that is not over start.
+  /// The first transition with tStart < end <= tEnd, or else with tStart == end < tEnd, that is not over start.
   TrackItemImpl* TransitionAtEnd(int64_t start, int64_t end) const;
   /// The first clip on the track whose end is time.
   TrackItemImpl* ClipEndingAt(int64_t time) const;

@@ -102,6 +102,8 @@ struct IClipTrackItem : VRT::IUnknown {
   /// True when the item is in a link group.
   virtual bool IsLinked() const = 0;
   /// The transition over the item's start (head) or end (tail) on the same track; empty when none.
+  /// A transition that starts exactly at the item's end is its tail (the head of the clip that
+  /// starts there too, which leaves it to this one).
   virtual ITrackItemRef GetHeadTransition() const = 0;
   virtual ITrackItemRef GetTailTransition() const = 0;
   /// The child clip (clip and master clip).
