@@ -287,6 +287,10 @@ struct Footage {
   KVGP_FootageLayerKey layerKey{};
   KVGP_FileSequenceImportOptions sequenceOptions{};
   KVGP_Color color{1.0, 0.0, 0.0, 0.0};
+  // The host read the file's sound; false for a file whose sizes, rates and
+  // duration are assumed from its extension (and for placeholders and solids).
+  // Found again whenever the footage is made, so not saved and not compared.
+  bool soundRead = false;
   friend bool operator==(const Footage& a, const Footage& b);
 };
 

@@ -1,6 +1,11 @@
 #include "model/MediaDefaults.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
 
 #include "qelcore/File.h"
 
@@ -18,6 +23,69 @@ KVGP_FootageInterp Interpretation(double fps) {
   return in;
 }
 
+// A length of frames at rate as a host time: in samples where that fits, else
+// in milliseconds or seconds, rounded up so that no sound is cut off.
+KVGP_Time FramesTime(int64_t frames, int32_t rate) {
+  for (const int64_t scale : {int64_t{rate}, int64_t{1000}, int64_t{1}}) {
+    const __int128 value = (static_cast<__int128>(frames) * scale + rate - 1) / rate;
+    if (value <= std::numeric_limits<int32_t>::max())
+      return KVGP_Time{static_cast<int32_t>(value), static_cast<uint32_t>(scale)};
+  }
+  return KVGP_Time{std::numeric_limits<int32_t>::max(), 1};
+}
+
+// The sound format that libsndfile gives a file's samples.
+KVGP_SoundFormat SoundFormatOf(const SF_INFO& info) {
+  KVGP_SoundFormat sound{static_cast<double>(info.samplerate), 1, 2, info.channels, 0};
+  switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8: sound.encoding = 0, sound.bytes_per_sample = 1; break;
+    case SF_FORMAT_PCM_S8: sound.bytes_per_sample = 1; break;
+    case SF_FORMAT_PCM_24: sound.bytes_per_sample = 3; break;
+    case SF_FORMAT_PCM_32: sound.bytes_per_sample = 4; break;
+    case SF_FORMAT_FLOAT: sound.encoding = 2, sound.bytes_per_sample = 4; break;
+    case SF_FORMAT_DOUBLE: sound.encoding = 2, sound.bytes_per_sample = 8; break;
+    default: break;  // 16-bit and compressed sound: 16-bit signed samples
+  }
+  return sound;
+}
+
+// Footage of a sound file as libsndfile reads it; false when it cannot read
+// the file as sound (a picture, a movie, a missing or damaged file).
+bool ReadSoundFile(Footage& f, const std::u16string& path) {
+  // Only a regular file: opening a fifo or a device could wait for ever.
+  const std::string native = qelcore::FileUtils::ToNativePath(path);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(native, error)) return false;
+  SF_INFO info;
+  std::memset(&info, 0, sizeof info);
+  SNDFILE* file = sf_open(native.c_str(), SFM_READ, &info);
+  if (!file) return false;
+  sf_close(file);
+  if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) return false;
+  f.hasVideo = false;
+  f.hasAudio = true;
+  f.still = false;
+  f.width = f.height = 0;
+  f.duration = FramesTime(info.frames, info.samplerate);
+  f.interp = Interpretation(0.0);
+  f.sound = SoundFormatOf(info);
+  return true;
+}
+
+// What the host takes a file it cannot read to be, by its extension: a movie
+// of 10 s, 1920x1080 at 30 fps with stereo sound at 48 kHz; a still image; or
+// sound alone.
+void FillByExtension(Footage& f, bool audio, bool still) {
+  f.hasVideo = !audio;
+  f.hasAudio = !still;
+  f.still = still;
+  f.width = audio ? 0 : 1920;
+  f.height = audio ? 0 : 1080;
+  f.duration = still ? KVGP_Time{0, 1} : KVGP_Time{10, 1};
+  f.interp = Interpretation(audio || still ? 0.0 : 30.0);
+  f.sound = f.hasAudio ? KVGP_SoundFormat{48000.0, 1, 2, 2, 0} : KVGP_SoundFormat{};
+}
+
 }  // namespace
 
 void FillFileFootage(Footage& f, const std::u16string& path) {
@@ -29,14 +97,8 @@ void FillFileFootage(Footage& f, const std::u16string& path) {
   static const std::u16string kStill[] = {u".png", u".jpg", u".jpeg", u".tif", u".tiff", u".psd", u".bmp", u".gif"};
   const bool audio = std::find(std::begin(kAudio), std::end(kAudio), ext) != std::end(kAudio);
   const bool still = std::find(std::begin(kStill), std::end(kStill), ext) != std::end(kStill);
-  f.hasVideo = !audio;
-  f.hasAudio = !still;
-  f.still = still;
-  f.width = audio ? 0 : 1920;
-  f.height = audio ? 0 : 1080;
-  f.duration = still ? KVGP_Time{0, 1} : KVGP_Time{10, 1};
-  f.interp = Interpretation(audio || still ? 0.0 : 30.0);
-  f.sound = f.hasAudio ? KVGP_SoundFormat{48000.0, 1, 2, 2, 0} : KVGP_SoundFormat{};
+  f.soundRead = !still && ReadSoundFile(f, path);
+  if (!f.soundRead) FillByExtension(f, audio, still);
   // Kinds the host tells apart by the file's extension: layered images by
   // their signature, cinema-raw files by their file type.
   if (ext == u".kwx") f.signature = kSignatureLayeredImage;

@@ -1,7 +1,8 @@
 #pragma once
-// What the host takes new footage to be: the reference host reads no media,
-// so a file's kind follows its extension (audio, still image or movie) with
-// fixed sizes, rates and durations.
+// What the host takes new footage to be: a sound file as libsndfile reads it
+// (duration, sample rate, channels); any other file by its extension (still
+// image or movie, with fixed sizes, rates and durations), which the host
+// cannot read.
 #include <string>
 
 #include "kvhost/ProjectModel.h"
@@ -12,7 +13,7 @@ inline constexpr KVGP_FourCC kSignatureFile = 0x46696C65;  // "File"
 inline constexpr KVGP_FourCC kSignatureLayeredImage = 0x37515A4E;  // "7QZN"
 inline constexpr KVGP_FourCC kFileTypeR3D = 0x52334420;  // "R3D "
 
-/// Footage of a file: sizes, rates and sound by the path's extension.
+/// Footage of a file: its sound as read, or sizes, rates and sound by the path's extension.
 void FillFileFootage(Footage& footage, const std::u16string& path);
 /// A placeholder of that size and duration.
 void FillPlaceholderFootage(Footage& footage, int32_t width, int32_t height, const KVGP_Time& duration);

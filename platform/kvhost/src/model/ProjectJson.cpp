@@ -1646,6 +1646,9 @@ void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostre
     static const char* kKinds[] = {"file", "placeholder", "solid"};
     out << indent << "footage \"" << name << "\" (id " << item.id << "): " << kKinds[static_cast<int>(f.kind)] << ", "
         << f.width << "x" << f.height << ", " << Seconds(f.duration);
+    // A file the host could not read has the size and duration of its extension.
+    if (f.kind == FootageKind::kFile && !f.soundRead)
+      out << (f.still ? " (size assumed)" : f.hasVideo ? " (size and duration assumed)" : " (duration assumed)");
     if (!f.path.empty()) out << ", \"" << UTF16ToUTF8(f.path) << "\"";
     if (f.hasAudio) out << ", audio " << f.sound.sample_rate << " Hz";
     if (item.proxy) out << ", proxy" << (item.useProxy ? " in use" : "");
