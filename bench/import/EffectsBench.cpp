@@ -1,6 +1,7 @@
 // The import of what clips carry: one clip whose opacity has a key on every
-// frame, and many clips with ten host effects each. The cost per key and per
-// effect should stay flat as they grow ("us/key", "us/effect").
+// frame, one whose time remapping has a key on every frame, and many clips
+// with ten host effects each. The cost per key and per effect should stay
+// flat as they grow ("us/key", "us/effect").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -61,6 +62,17 @@ std::string EffectClips(int clips) {
   return x.str();
 }
 
+// One clip whose time remapping has `keys` keys, one a frame, each showing the
+// source frame it sits on.
+std::string RemapClip(int keys) {
+  std::ostringstream x;
+  const int64_t end = int64_t(keys) * kFrame;
+  x << "<clip masterclip=\"c\" start=\"0\" end=\"" << end << "\" in=\"0\" out=\"" << end << "\"><remap value=\"0\">";
+  for (int i = 0; i < keys; ++i) x << "<key time=\"" << int64_t(i) * kFrame << "\" value=\"" << i / 25.0 << "\"/>";
+  x << "</remap></clip>";
+  return x.str();
+}
+
 using bench_import::File;
 using bench_import::ImportSeconds;
 
@@ -74,6 +86,17 @@ void BM_ImportKeyframes(benchmark::State& state) {
   state.counters["us/key"] = seconds / double(state.iterations()) / keys * 1e6;
 }
 BENCHMARK(BM_ImportKeyframes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ImportRemapKeys(benchmark::State& state) {
+  const int keys = static_cast<int>(state.range(0));
+  const std::string& file =
+      File("remap" + std::to_string(keys), Project(RemapClip(keys), int64_t(keys + 1) * kFrame));
+  double seconds = 0.0;
+  for (auto _ : state) seconds += ImportSeconds(state, file);
+  state.SetItemsProcessed(state.iterations() * keys);
+  state.counters["us/key"] = seconds / double(state.iterations()) / keys * 1e6;
+}
+BENCHMARK(BM_ImportRemapKeys)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_ImportEffects(benchmark::State& state) {
   const int clips = static_cast<int>(state.range(0));

@@ -1,5 +1,7 @@
 // The clip's time remapping and frame hold as keys of its layer's
 // time-remap stream: which source time the layer shows at each of its times.
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "host/KvLayer.h"
@@ -20,8 +22,9 @@ TVM::AnyKeyframe LinearRecord() {
   return k;
 }
 
-bool SameTime(const KVGP_Time& a, const KVGP_Time& b) {
-  return static_cast<__int128>(a.value) * b.scale == static_cast<__int128>(b.value) * a.scale;
+// Orders host times by the instant they stand for, whatever their scales.
+bool EarlierTime(const KVGP_Time& a, const KVGP_Time& b) {
+  return static_cast<__int128>(a.value) * b.scale < static_cast<__int128>(b.value) * a.scale;
 }
 
 // Inserts a key at layer time h with a value in seconds, finished as a linear key.
@@ -39,14 +42,13 @@ void WriteKey(const BE::ISequenceRef& sequence, const KvComp& comp, const KvStre
 
 // Deletes every key of the stream whose time is none of the kept ones: the
 // keys the host made when the remapping was switched on, or remapping keys a
-// hold replaces. Found by time, so the kept keys stay whatever their indexes.
-void DeleteKeysNotAt(const KvStream& stream, const std::vector<KVGP_Time>& kept) {
+// hold replaces. Found by time, so the kept keys stay whatever their indexes;
+// the kept times are sorted once so that each key costs one binary search.
+void DeleteKeysNotAt(const KvStream& stream, std::vector<KVGP_Time> kept) {
+  std::sort(kept.begin(), kept.end(), EarlierTime);
   for (int32_t i = stream.GetNumKeyframes() - 1; i >= 0; --i) {
     const KvKeyframe key = stream.GetKeyframe(i);
-    const KVGP_Time t = key.GetTime(KVGP_TimeMode_LAYER);
-    bool keep = false;
-    for (const KVGP_Time& k : kept) keep = keep || SameTime(k, t);
-    if (!keep) key.Delete();
+    if (!std::binary_search(kept.begin(), kept.end(), key.GetTime(KVGP_TimeMode_LAYER), EarlierTime)) key.Delete();
   }
 }
 
@@ -83,7 +85,7 @@ void ProjectImportSession::ImportLayerDoubleKeyframes(KVGP_LayerH layer, const B
     WriteKey(sequence, comp, stream, h, k.value);
     written.push_back(h);
   }
-  DeleteKeysNotAt(stream, written);
+  DeleteKeysNotAt(stream, std::move(written));
 }
 
 void ProjectImportSession::ImportLayerFloatKeyframes(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
