@@ -2,8 +2,13 @@
 // and a copy through exchange XML, unchanged.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
@@ -376,6 +381,100 @@ TEST(ProjectSave, FailedSaveLeavesTargetAndNoTemporaryFile) {
   EXPECT_LT(project->SaveToPath(U16(dir / "missing" / "p.tdproj")), 0);
   for (const auto& e : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().rfind(".tdproj-save-", 0), std::string::npos) << e.path();
+}
+
+namespace {
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A socket file at path (bound and closed: the file stays).
+bool MakeSocket(const std::filesystem::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof(address.sun_path)) return ::close(fd), false;
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(fd);
+  return bound;
+}
+
+}  // namespace
+
+TEST(ProjectSave, TargetIsLookedAtWithoutFollowingIt) {
+  // Every kind of target, made in a scratch folder: a link is saved through to
+  // the file it names and stays a link; what is not a regular file is refused,
+  // says what it is, and stays as it was.
+  namespace fs = std::filesystem;
+  BE::IProjectRef project = BuildProject();
+  const std::string saved = ToXml(project);
+  const fs::path dir = TempDir() / "targets";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  enum class Kind { kFile, kLink, kFifo, kSocket, kFolder };
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path&)> make;  // makes the target at the path
+    const char* written;                        // the file that gets the content; null: refused
+    std::string diagnostic;                     // for a refusal, after the target's path
+    Kind after;                                 // what the target is afterwards
+  };
+  const auto linkTo = [](const std::string& to) { return [to](const fs::path& p) { fs::create_symlink(to, p); }; };
+  const Row rows[] = {
+      {"regular file", [](const fs::path& p) { std::ofstream(p) << "old"; }, "regular file", "", Kind::kFile},
+      {"nothing there", [](const fs::path&) {}, "nothing there", "", Kind::kFile},
+      {"link to a file", [&](const fs::path& p) { std::ofstream(dir / "named.tdproj") << "old", fs::create_symlink("named.tdproj", p); },
+       "named.tdproj", "", Kind::kLink},
+      {"link to a link to a file",
+       [&](const fs::path& p) { std::ofstream(dir / "end.tdproj") << "old", fs::create_symlink("end.tdproj", dir / "middle"), fs::create_symlink(dir / "middle", p); },
+       "end.tdproj", "", Kind::kLink},
+      {"dangling link", linkTo("not-yet.tdproj"), "not-yet.tdproj", "", Kind::kLink},
+      {"link to a folder", [&](const fs::path& p) { fs::create_directory(dir / "linked-folder"), fs::create_symlink("linked-folder", p); }, nullptr,
+       "/linked-folder is a folder, not a regular file: it is left as it is", Kind::kLink},
+      {"link loop", [&](const fs::path& p) { fs::create_symlink("loop-b", p), fs::create_symlink("link loop", dir / "loop-b"); }, nullptr,
+       " is a symbolic link in a chain of more than 40 links", Kind::kLink},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, nullptr,
+       " is a fifo, not a regular file: it is left as it is", Kind::kFifo},
+      {"socket", [](const fs::path& p) { ASSERT_TRUE(MakeSocket(p)); }, nullptr, " is a socket, not a regular file: it is left as it is",
+       Kind::kSocket},
+      {"empty folder", [](const fs::path& p) { fs::create_directory(p); }, nullptr, " is a folder, not a regular file: it is left as it is",
+       Kind::kFolder},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const fs::path target = dir / r.what;
+    r.make(target);
+    const BE::Result result = project->SaveToPath(U16(target));
+    const fs::file_status status = fs::symlink_status(target);
+    switch (r.after) {
+      case Kind::kFile: EXPECT_TRUE(fs::is_regular_file(status)); break;
+      case Kind::kLink: EXPECT_TRUE(fs::is_symlink(status)); break;
+      case Kind::kFifo: EXPECT_TRUE(fs::is_fifo(status)); break;
+      case Kind::kSocket: EXPECT_TRUE(fs::is_socket(status)); break;
+      case Kind::kFolder: EXPECT_TRUE(fs::is_directory(status)); break;
+    }
+    if (r.written) {
+      EXPECT_EQ(result, BE::kSuccess) << BE::LastSaveDiagnostic();
+      EXPECT_EQ(BE::LastSaveDiagnostic(), "");
+      EXPECT_EQ(FileText(dir / r.written), saved);
+    } else {
+      EXPECT_EQ(result, BE::kErrorFileAccess);
+      const std::string why = BE::LastSaveDiagnostic();
+      const std::string named = r.diagnostic.front() == '/' ? dir.string() : target.string();
+      EXPECT_EQ(why, named + r.diagnostic);
+    }
+  }
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().rfind(".tdproj-save-", 0), std::string::npos) << e.path();
+  EXPECT_TRUE(fs::is_empty(dir / "linked-folder"));
+  fs::remove_all(dir);
 }
 
 TEST(ProjectSave, SaveReplacesAnExistingFile) {

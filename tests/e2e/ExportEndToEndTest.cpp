@@ -2,9 +2,11 @@
 // project, an empty one, and the failure roads of the target file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 
@@ -219,6 +221,36 @@ TEST_F(ExportEndToEnd, ATargetThatIsAFolderIsReportedAndKept) {
   std::size_t entries = 0;
   for (const auto& entry : fs::directory_iterator(folder)) entries += entry.path() != target;
   EXPECT_EQ(entries, 0u);
+}
+
+TEST_F(ExportEndToEnd, ALinkIsSavedThroughAndWhatIsNotAFileIsKept) {
+  // Targets made here, never a real device: a link (also one that names no
+  // file yet) gets its file written and stays a link; a fifo stays a fifo.
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* written;  // the file the project goes to; null: refused
+  };
+  const Row rows[] = {
+      {"link", [&](const fs::path& p) { std::ofstream(folder / "named.tdproj") << "old", fs::create_symlink("named.tdproj", p); }, "named.tdproj"},
+      {"dangling link", [&](const fs::path& p) { fs::create_symlink("later.tdproj", p); }, "later.tdproj"},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const fs::path target = folder / r.what;
+    r.make(target);
+    const ProgramRun run = Export(HandMade(), target);
+    if (r.written) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target)));
+      EXPECT_TRUE(Load(folder / r.written));
+    } else {
+      EXPECT_EQ(run.exitCode, 1) << run.output;
+      EXPECT_THAT(run.output, Not(HasSubstr("exported")));
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
+    }
+  }
 }
 
 TEST_F(ExportEndToEnd, AnExistingFileIsReplacedWhole) {

@@ -1,5 +1,6 @@
 // The backend, the media-info probe, and saving a project to a file.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@ namespace {
 
 /// Why this thread's last load or exchange parse was refused (empty after a success).
 thread_local std::string tLastLoadDiagnostic;
+/// Why this thread's last save failed (empty after a success).
+thread_local std::string tLastSaveDiagnostic;
 
 /// Answers a refusal and keeps its diagnostic for LastLoadDiagnostic.
 Result Refuse(Result r, std::string diagnostic) {
@@ -199,6 +202,65 @@ bool TakeOverPermissions(int fd, const std::string& target) {
   return ::fchmod(fd, old.st_mode & (sameOwner ? 07777 : 0777)) == 0;
 }
 
+/// The folder part of a native path ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// What a file that is not a regular one is, for a refusal.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a fifo";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+/// Where a save to path writes, looked at without following links: a
+/// symbolic link is followed to the file it names (which may not be there
+/// yet), so that the link stays and its file gets the content. Answers false,
+/// with why, for a target that is there and is not a regular file, and for
+/// links that never end.
+bool SaveTarget(const std::string& named, std::string& target, std::string& why) {
+  constexpr int kMaxLinks = 40;  // as many as the system follows itself
+  std::string path = named;
+  for (int links = 0;; ++links) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      target = path;  // nothing there: a new file (or a folder that fails later)
+      return true;
+    }
+    if (S_ISREG(st.st_mode)) {
+      target = path;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      why = path + " is " + KindOf(st.st_mode) + ", not a regular file: it is left as it is";
+      return false;
+    }
+    if (links == kMaxLinks) {
+      why = named + " is a symbolic link in a chain of more than " + std::to_string(kMaxLinks) + " links";
+      return false;
+    }
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) {
+      why = path + " is a symbolic link that cannot be read: " + std::strerror(n < 0 ? errno : n == 0 ? EINVAL : ENAMETOOLONG);
+      return false;
+    }
+    to.resize(static_cast<std::size_t>(n));
+    path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
+  }
+}
+
+/// Answers r for a save, keeping why it failed for LastSaveDiagnostic.
+Result SaveFailed(Result r, std::string why) {
+  tLastSaveDiagnostic = std::move(why);
+  return r;
+}
+
 }  // namespace
 
 Result ProjectImpl::SaveToPath(const std::u16string& path, int32_t, VRT::InterfaceRef<VRT::IUnknown>*, bool, const SaveCompletion& completion) {
@@ -206,23 +268,27 @@ Result ProjectImpl::SaveToPath(const std::u16string& path, int32_t, VRT::Interfa
     if (completion) completion(r);
     return r;
   };
-  if (path.empty()) return finish(kErrorInvalidArgument);
-  const std::string target = qelcore::FileUtils::ToNativePath(path);
-  std::string folder = qelcore::FileUtils::ToNativePath(qelcore::FileUtils::GetPathFolder(path));
-  if (folder.empty()) folder = target.rfind('/') == 0 ? "/" : ".";
+  tLastSaveDiagnostic.clear();
+  if (path.empty()) return finish(SaveFailed(kErrorInvalidArgument, "no file was named"));
+  std::string target, why;
+  if (!SaveTarget(qelcore::FileUtils::ToNativePath(path), target, why)) return finish(SaveFailed(kErrorFileAccess, why));
+  const std::string folder = FolderOf(target);
   std::string xml;
   const Result r = SerializeAsProjectXml(xml);
-  if (r < 0) return finish(r);
+  if (r < 0) return finish(SaveFailed(r, "the project cannot be written as a project file"));
   // The new content goes to a temporary file beside the target that is renamed
   // over it only when completely written, so a failure never damages the old file.
   std::string temp = folder + "/.tdproj-save-XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return finish(kErrorFileAccess);
+  if (fd < 0) return finish(SaveFailed(kErrorFileAccess, "no new file can be made in " + folder + ": " + std::strerror(errno)));
   bool ok = TakeOverPermissions(fd, target) && WriteAll(fd, xml) && ::fsync(fd) == 0;
+  int error = ok ? 0 : errno;
   ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) {
+    if (!error) error = errno;
     ::unlink(temp.c_str());
-    return finish(kErrorFileAccess);
+    return finish(SaveFailed(kErrorFileAccess, target + " cannot be written: " + std::strerror(error)));
   }
   return finish(kSuccess);
 }
@@ -256,6 +322,8 @@ IBackendRef GetBackend() {
 }
 
 std::string LastLoadDiagnostic() { return impl::tLastLoadDiagnostic; }
+
+std::string LastSaveDiagnostic() { return impl::tLastSaveDiagnostic; }
 
 ReadLimits& GetReadLimits() {
   static ReadLimits limits;

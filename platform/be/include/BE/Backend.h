@@ -50,6 +50,12 @@ IBackendRef GetBackend();
 /// over the size limit) has no "line L, column C: " prefix. Empty after a success.
 std::string LastLoadDiagnostic();
 
+/// Why the calling thread's last IProject::SaveToPath failed, as one line
+/// that names the file: a target that is not a regular file (a folder, a
+/// fifo, a socket, a device), a folder that takes no new file, a write that
+/// failed. Empty after a success.
+std::string LastSaveDiagnostic();
+
 /// Limits applied to every project file and exchange text that is read.
 struct ReadLimits {
   std::size_t maxBytes = kMaxDocumentBytes;      // whole document

@@ -82,6 +82,9 @@ struct IProject : VRT::IUnknown {
   virtual IActionRef CreateRemoveItemAction(const IProjectItemRef& item) = 0;
   /// Saves the project as a ".tdproj" file at path, through a temporary file in the same
   /// folder renamed over the target, so a failed save leaves an existing file unchanged.
+  /// A symbolic link is saved through to the file it names (the link stays); a target
+  /// that is there and is not a regular file (a folder, a fifo, a socket, a device) is
+  /// refused and left as it is. LastSaveDiagnostic (BE/Backend.h) says why a save failed.
   /// flags, out and wait are kept for callers; completion, when given, is called with the result.
   virtual Result SaveToPath(const std::u16string& path, int32_t flags = 0, VRT::InterfaceRef<VRT::IUnknown>* out = nullptr,
                             bool wait = true, const SaveCompletion& completion = nullptr) = 0;
