@@ -158,7 +158,7 @@ void ProjectImportSession::ImportGraphicComponents(const KvComp& graphic, const 
       layout = &kClipLayout;
       made = ImportGraphicVideoClip(graphic, sequence, item, component);
     } else {
-      ImportAdjustmentComponent(graphic, graphicLayer, sequence, item, component);
+      ImportAdjustmentComponent(graphic, sequence, component);
       continue;
     }
     if (!made) continue;
@@ -192,17 +192,13 @@ void ProjectImportSession::ImportGraphicComponents(const KvComp& graphic, const 
   }
 }
 
-void ProjectImportSession::ImportAdjustmentComponent(const KvComp& graphic, const KvLayer& graphicLayer,
-                                                     const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+void ProjectImportSession::ImportAdjustmentComponent(const KvComp& graphic, const BE::ISequenceRef& sequence,
                                                      const BE::IComponentRef& component) {
-  // The motion component moves the graphic layer itself, in the sequence's time.
+  // Motion and opacity act on the graphic layer itself, in the sequence's
+  // time: they are imported once the layer is placed, as a footage clip's are.
   const VRT::InterfaceRef<BE::IVideoComponent> video{component};
   const VRT::InterfaceRef<BE::IAudioComponent> audio{component};
-  if (IsOpacityComponent(component)) return;
-  if (video && qelcore::utility::UTF8ToUTF16(component->GetMatchName().ToUTF8()) == Constants::kTandrelMatchName_Motion) {
-    ImportMotion(graphicLayer.GetHandle(), sequence, item, component);
-    return;
-  }
+  if (IsOpacityComponent(component) || IsMotionComponent(component)) return;
   if (!video && !audio) return;
   const qelmediatypes::FrameRate d = SequenceVideoFrameRate(sequence);
   const KvLayer adjust = graphic.CreateSolid(U_MBToUTF16String("Adjust"), SequenceRect(sequence),
@@ -273,10 +269,11 @@ KVGP_LayerH ProjectImportSession::RunGraphicImporter(const KvComp& graphic, cons
     if (!BE::GetKeyframeRange(param, qelmediatypes::kTime_Zero, qelmediatypes::kTime_Max, range)) continue;
     const bool keyed = param->IsTimeVarying() && !range.keyframes.empty();
     if (!layer) {
-      // A keyed value makes its layer from its first key: the value without
-      // keys of a keyed parameter may be empty.
-      importer.CreateLayer(layer, *this, graphic.GetHandle(), sequence, index,
-                           keyed ? range.keyframes.front().value : range.valueWithoutKeyframes);
+      // The layer is made from the first value that makes one: the value
+      // without keys, then each key in turn (a type-on title starts empty).
+      importer.CreateLayer(layer, *this, graphic.GetHandle(), sequence, index, range.valueWithoutKeyframes);
+      for (std::size_t k = 0; keyed && !layer && k < range.keyframes.size(); ++k)
+        importer.CreateLayer(layer, *this, graphic.GetHandle(), sequence, index, range.keyframes[k].value);
       if (!layer) continue;
       // Placed before any value is keyed, so that keys land at their composition times.
       SpanComposition(KvLayer(layer, d), graphic);

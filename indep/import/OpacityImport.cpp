@@ -83,15 +83,21 @@ double OpacityInsideTransition(double v, double t, double lo, double hi, double 
   return v * (fromFraction + (toFraction - fromFraction) * at);
 }
 
+bool IsMotionComponent(const BE::IComponentRef& component) {
+  const VRT::InterfaceRef<BE::IVideoComponent> video{component};
+  return video && qelcore::utility::UTF8ToUTF16(video->GetMatchName().ToUTF8()) == Constants::kTandrelMatchName_Motion;
+}
+
 void ProjectImportSession::ImportClipComponents(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
-                                                const BE::ITrackItemRef& item) {
+                                                const BE::ITrackItemRef& item, bool graphicLayer) {
   const VRT::InterfaceRef<BE::IComponentOwner> owner{item};
   const BE::IComponentChainRef chain = owner->GetComponentChain();
   if (!chain) return;
   const std::vector<BE::IComponentRef> components = chain->GetComponents();
   if (std::none_of(components.rbegin(), components.rend(), IsOpacityComponent))
     ImportOpacityAndTransitions(layer, sequence, item, {});
-  for (auto it = components.rbegin(); it != components.rend(); ++it) ImportClipComponent(layer, sequence, item, *it);
+  for (auto it = components.rbegin(); it != components.rend(); ++it)
+    if (!graphicLayer || IsOpacityComponent(*it) || IsMotionComponent(*it)) ImportClipComponent(layer, sequence, item, *it);
 }
 
 int32_t ProjectImportSession::ImportOpacity(KVGP_LayerH layer, const BE::ISequenceRef& sequence,

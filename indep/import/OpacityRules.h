@@ -13,6 +13,8 @@ int32_t BlendModeToTransferMode(uint32_t code);
 
 /// True for a video component named "KV.NVLR Opacity".
 bool IsOpacityComponent(const BE::IComponentRef& component);
+/// True for a video component named "KV.NVLR Motion".
+bool IsMotionComponent(const BE::IComponentRef& component);
 
 /// The source time of sequence time t on a clip item: ((t - start) + in) x speed,
 /// counted from the item's end for a reversed clip ((end - t) + in) x speed.

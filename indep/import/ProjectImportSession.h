@@ -123,17 +123,18 @@ public:
   // ---- the converters of later stages (effects, keyframes, graphic clips) ----
   /// The layer of a track item whose master clip has no host item: a graphic
   /// composition's layer (isGraphic set: the clip's components are in it
-  /// already), a solid placeholder, or none.
+  /// already, but for motion and opacity), a solid placeholder, or none.
   KVGP_LayerH ImportGraphicClip(KVGP_CompH comp, const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
                                 const BE::ITrackItemRef& item, bool& isGraphic);
   /// The layers of the graphic composition, one per component, from the last component to the first.
   void ImportGraphicComponents(const KvComp& graphic, const KvLayer& graphicLayer, const BE::IClipRef& clip,
                                const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
                                const BE::ITrackItemRef& item);
-  /// A component that draws no layer: motion onto the graphic layer, any
-  /// other effect onto an adjustment layer named after it (none when it applies none).
-  void ImportAdjustmentComponent(const KvComp& graphic, const KvLayer& graphicLayer, const BE::ISequenceRef& sequence,
-                                 const BE::ITrackItemRef& item, const BE::IComponentRef& component);
+  /// A component that draws no layer: any effect onto an adjustment layer
+  /// named after it (none when it applies none). Motion and opacity act on the
+  /// graphic layer once it is placed (ImportClipComponents with graphicLayer).
+  void ImportAdjustmentComponent(const KvComp& graphic, const BE::ISequenceRef& sequence,
+                                 const BE::IComponentRef& component);
   KVGP_LayerH ImportGraphicVideoClip(const KvComp& graphic, const BE::ISequenceRef& sequence,
                                      const BE::ITrackItemRef& item, const BE::IComponentRef& component);
   /// Drives one importer over the component's parameters at the indices: the
@@ -144,7 +145,11 @@ public:
   void ImportTransitionItem(const BE::ITrackItemRef& item, const BE::ISequenceRef& sequence, KVGP_CompH comp);
   void ImportLayerDoubleKeyframes(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
   void ImportLayerFloatKeyframes(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
-  void ImportClipComponents(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item);
+  /// The clip's components onto its placed layer, from the last to the first.
+  /// With graphicLayer (a graphic clip's layer) only motion and opacity, with
+  /// the clip's dissolves: its other components are in its composition.
+  void ImportClipComponents(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,
+                            bool graphicLayer = false);
 
   // ---- clip components: the effect dispatcher and its converters ----
   /// Hands one component to the converter of its match name; answers the

@@ -63,9 +63,12 @@ void TextImporter::CreateLayer(KVGP_LayerH& layer, ProjectImportSession&, KVGP_C
 
 void TextImporter::ApplyValue(ProjectImportSession&, KVGP_CompH, KVGP_LayerH layer, const BE::ISequenceRef& sequence,
                               int32_t, const KVGP_Time& time, const TVM::BinaryData& value, bool keyed) {
+  // A key without text (or with a damaged one) keys an empty document: the
+  // layer shows nothing there, as the clip does.
   const std::optional<TextParamDocument> doc = ReadDescription(value);
-  if (!doc) return;
-  const TextParam& p = doc->mTextParam;
+  if (!doc && !keyed) return;
+  const TextParamDocument emptyDoc;
+  const TextParam& p = doc ? doc->mTextParam : emptyDoc.mTextParam;
   TXT_Doc* raw = nullptr;
   Check(BEE_TextLayer::GetStreamDoc(layer, time, 1, &raw));
   const std::unique_ptr<TXT_Doc> hostDoc(raw);

@@ -113,8 +113,8 @@ KVGP_LayerH ProjectImportSession::ImportTrackItem(KVGP_CompH comp, const BE::ISe
     ImportMarkerList(stream, sequence, markers, item, clip);
   }
   ImportLayerFloatKeyframes(layer, sequence, item);
-  // A graphic composition holds its clip's components already.
-  if (!isGraphic) ImportClipComponents(layer, sequence, item);
+  // A graphic composition holds its clip's effects already; its layer takes the motion and opacity.
+  ImportClipComponents(layer, sequence, item, isGraphic);
   if (!isAudio && FindLinkedItem(sequence, item, linked)) ImportClipComponents(layer, sequence, linked);
   if (masterClip->IsAdjustment()) KvLayer(layer, SequenceFrameRate(sequence)).SetFlag(KVGP_LayerFlag_ADJUSTMENT_LAYER, true);
   return layer;

@@ -256,6 +256,41 @@ TEST_F(GraphicClips, PointTextAndKeyedText) {
   EXPECT_EQ(GraphicOf().name, u"Text") << "a keyed text keeps the host's name for text layers";
 }
 
+TEST_F(GraphicClips, AKeyedTextThatStartsEmptyKeepsEveryKey) {
+  // A type-on title: its first key holds no text. The layer is made from the
+  // first value that makes one, and every key is applied, the empty one too.
+  struct Row {
+    const char* what;
+    std::string valueWithoutKeys;  // a text attribute, or an empty value
+    std::vector<std::string> keys;  // texts; "" is an empty text
+  };
+  const Row rows[] = {
+      {"an empty value without keys", "value=\"\"", {"", "T", "Ty"}},
+      {"a value without keys that holds text", "text='" + TextJson(0, 0, TextRunJson("base", 10, 0)) + "'", {"", "T"}},
+      {"two empty keys first", "value=\"\"", {"", "", "Typ"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    std::string keys;
+    for (std::size_t i = 0; i < r.keys.size(); ++i) {
+      const std::string t = r.keys[i].empty() ? "value=\"\"" : "text='" + TextJson(0, 0, TextRunJson(r.keys[i], 10, 0)) + "'";
+      keys += "<key time=\"" + std::to_string(i) + "s\" " + t + "/>";
+    }
+    ASSERT_EQ(Import(kGraphic + "<component match=\"ML.Graphic.Text\"><param type=\"binary\" timeVarying=\"true\" " +
+                     r.valueWithoutKeys + ">" + keys + "</param>" + kTransform + "</component></clip>"),
+              0);
+    const std::vector<const Layer*> layers = LayersOf(GraphicOf());
+    ASSERT_EQ(layers.size(), 1u);
+    const Stream& docs = layers[0]->streams.at(KVGP_LayerStream_SOURCE_TEXT);
+    ASSERT_EQ(docs.keyframes.size(), r.keys.size());
+    for (std::size_t i = 0; i < r.keys.size(); ++i) {
+      EXPECT_EQ(Seconds(docs.keyframes[i].time), double(i));
+      EXPECT_EQ(qelcore::utility::UTF16ToUTF8(docs.keyframes[i].value.Doc().text), r.keys[i]) << i;
+    }
+  }
+}
+
 TEST_F(GraphicClips, ComponentsBecomeLayersFromTheLastToTheFirst) {
   const std::string blur = "<component match=\"KV.NVLR Posterize\"><param type=\"float\" value=\"6\"/></component>";
   const std::string unknown = "<component match=\"Some.Other\"><param type=\"float\" value=\"1\"/></component>";
@@ -315,6 +350,72 @@ TEST_F(GraphicClips, KeysSitWhereTheClipShowsThem) {
   EXPECT_EQ(Seconds(inSequence), 11.0);
   EXPECT_EQ(Seconds(graphicLayer.inPoint), 0.0);
   EXPECT_EQ(Seconds(graphicLayer.offset), 10.0);
+}
+
+TEST_F(GraphicClips, MotionKeysOfAGraphicLayerLandWhereAFootageClipsLand) {
+  // Position keys at source times on a clip at start s with in point i land at s - i + t.
+  struct Row {
+    const char* what;
+    const char* clip;
+    double first, second;  // key times on the clip's source
+    double at1, at2;       // where they land in the sequence
+  };
+  const Row rows[] = {
+      {"at 10 s from 0", "start=\"10s\" end=\"14s\" in=\"0s\" out=\"4s\"", 1.0, 2.0, 11.0, 12.0},
+      {"at 20 s from 2 s", "start=\"20s\" end=\"24s\" in=\"2s\" out=\"6s\"", 3.0, 4.0, 21.0, 22.0},
+  };
+  const std::string path = "<param type=\"binary\" value=\"" + RectanglePath(10, 10) + "\"/>";
+  for (const Row& r : rows) {
+    for (const char* master : {"g", "m"}) {
+      SCOPED_TRACE(std::string(r.what) + (*master == 'g' ? ", graphic" : ", footage"));
+      SetUp();
+      const std::string motion =
+          "<component match=\"KV.NVLR Motion\"><param type=\"point\" value=\"0.5,0.5\" timeVarying=\"true\">"
+          "<key time=\"" + std::to_string(r.first) + "s\" value=\"0.5,0.5\"/><key time=\"" + std::to_string(r.second) +
+          "s\" value=\"0.25,0.5\"/></param><param type=\"float\" value=\"100\"/><param type=\"float\" value=\"100\"/>"
+          "<param type=\"bool\" value=\"true\"/><param type=\"float\" value=\"0\"/><param type=\"point\" value=\"0.5,0.5\"/></component>";
+      const std::string shape = *master == 'g' ? Shape(path, Style(1, 2, 1, true)) : "";
+      ASSERT_EQ(Import(std::string("<clip masterclip=\"") + master + "\" " + r.clip + ">" + shape + motion + "</clip>"), 0);
+      const Layer& l = TopOf(u"S");
+      const Stream& position = l.streams.at(KVGP_LayerStream_POSITION);
+      ASSERT_EQ(position.keyframes.size(), 2u);
+      EXPECT_NEAR(Seconds(*LayerToCompTime(l, position.keyframes[0].time)), r.at1, 1e-9);
+      EXPECT_NEAR(Seconds(*LayerToCompTime(l, position.keyframes[1].time)), r.at2, 1e-9);
+    }
+  }
+}
+
+TEST_F(GraphicClips, TheGraphicLayerTakesTheClipsOpacityBlendModeAndDissolves) {
+  // A graphic clip at 10 s (in 0) with keyed opacity (40 at source 1 s, 80 at
+  // 2 s) and blend mode 6, and one with a head dissolve over 10..11 s.
+  const std::string path = "<param type=\"binary\" value=\"" + RectanglePath(10, 10) + "\"/>";
+  const std::string shape = Shape(path, Style(1, 2, 1, true));
+  const std::string clip = "<clip masterclip=\"g\" start=\"10s\" end=\"14s\" in=\"0s\" out=\"4s\">";
+  ASSERT_EQ(Import(clip + shape +
+                   "<component match=\"KV.NVLR Opacity\"><param type=\"float\" value=\"100\" timeVarying=\"true\">"
+                   "<key time=\"1s\" value=\"40\"/><key time=\"2s\" value=\"80\"/></param>"
+                   "<param type=\"int32\" value=\"6\"/></component></clip>"),
+            0);
+  {
+    const Layer& l = TopOf(u"S");
+    const Stream& opacity = l.streams.at(KVGP_LayerStream_OPACITY);
+    ASSERT_EQ(opacity.keyframes.size(), 2u);
+    EXPECT_NEAR(Seconds(*LayerToCompTime(l, opacity.keyframes[0].time)), 11.0, 1e-9);
+    EXPECT_EQ(opacity.keyframes[0].value.v[0], 40.0);
+    EXPECT_EQ(opacity.keyframes[1].value.v[0], 80.0);
+    EXPECT_EQ(l.transferMode.mode, 3);
+    EXPECT_TRUE(LayersOf(GraphicOf()).at(0)->streams.at(KVGP_LayerStream_OPACITY).keyframes.empty())
+        << "the shape inside keeps its own opacity";
+  }
+  SetUp();
+  ASSERT_EQ(Import("<transition match=\"NVLR Cross Dissolve\" name=\"D\" start=\"10s\" end=\"11s\"/>" + clip + shape + "</clip>"), 0);
+  const Layer& l = TopOf(u"S");
+  const Stream& opacity = l.streams.at(KVGP_LayerStream_OPACITY);
+  ASSERT_EQ(opacity.keyframes.size(), 2u);
+  EXPECT_NEAR(Seconds(*LayerToCompTime(l, opacity.keyframes[0].time)), 10.0, 1e-9);
+  EXPECT_EQ(opacity.keyframes[0].value.v[0], 0.0);
+  EXPECT_NEAR(Seconds(*LayerToCompTime(l, opacity.keyframes[1].time)), 11.0, 1e-9);
+  EXPECT_EQ(opacity.keyframes[1].value.v[0], 100.0);
 }
 
 TEST_F(GraphicClips, TitlesBecomeSolidsOfTheirColour) {
