@@ -9,6 +9,7 @@
 #include "host/KvLayer.h"
 #include "import/EffectParamMap.h"
 #include "import/ProjectImportSession.h"
+#include "kvinternal/U_Utility.h"
 
 namespace Tandrel {
 namespace {
@@ -181,6 +182,7 @@ int32_t ProjectImportSession::ImportColorGrading(KVGP_LayerH layer, const BE::IS
   }
   if (component->IsDisabled()) effect.SetFlags(1, 0);
   ImportMasks(layer, &effect, sequence, item, component, false);
+  U::telemetry::LogEvent("Tandrel Import", "Effect applied", u"Oculane", qelcore::Guid());
   return effect.GetInstalledKey();
 }
 

@@ -169,6 +169,18 @@ TEST_F(KvhostCommandLine, VerboseShowsWhatFailedInTheHost) {
   EXPECT_THAT(refused.output, HasSubstr("host log: Footage.NewFootage: error 12"));
 }
 
+TEST_F(KvhostCommandLine, VerboseShowsTheTelemetryEventsSent) {
+  // The example's colour grading is imported: its usage event is in the host's log.
+  const std::string command = "import @SRC@/examples/special-effects.tdproj --no-ui --save @TMP@/fx.json";
+  const std::string event = "host log: telemetry: Tandrel Import / Effect applied / Oculane / 00000000-0000-0000-0000-000000000000";
+  const ProgramRun verbose = Run("--verbose " + command);
+  EXPECT_EQ(verbose.exitCode, 0) << verbose.output;
+  EXPECT_THAT(verbose.output, HasSubstr(event + "\n"));
+  const ProgramRun quiet = Run(command);
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.output;
+  EXPECT_THAT(quiet.output, Not(HasSubstr("telemetry")));
+}
+
 TEST_F(KvhostCommandLine, CallLogWritesEveryCallInOrder) {
   const ProgramRun run = Run("--call-log @TMP@/calls.txt --fail-call 22 --fail-code 7 info");
   EXPECT_EQ(run.exitCode, 1) << run.output;

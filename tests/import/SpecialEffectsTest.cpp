@@ -8,6 +8,7 @@
 
 #include "ImportFixture.h"
 #include "host/HostErrorCode.h"
+#include "kvhost/Internal.h"
 #include "kvhost/Model.h"
 #include "kvhost/ProjectModel.h"
 
@@ -314,6 +315,27 @@ TEST_F(SpecialEffects, ColorGradingMapsItsParametersById) {
                      id + "\" value=\"1\"/></component>"),
               kErrorEffectParameter);
     EXPECT_DOUBLE_EQ(Effects().at(0).params[1].value.v[0], 0.5);
+  }
+}
+
+TEST_F(SpecialEffects, ColorGradingSendsOneUsageEventWhenItIsApplied) {
+  const std::vector<std::string> applied{"Tandrel Import / Effect applied / Oculane / 00000000-0000-0000-0000-000000000000"};
+  struct Row {
+    const char* what;
+    std::string component;
+    std::vector<std::string> events;
+  };
+  const Row rows[] = {
+      {"applied", "<component match=\"KV.NVLR Oculane\"><param type=\"double\" id=\"1\" value=\"0.5\"/></component>", applied},
+      {"refused", "<component match=\"KV.NVLR Oculane\"><param type=\"double\" id=\"99\" value=\"1\"/></component>", {}},
+      {"another effect", "<component match=\"KV.NVLR Posterize\"><param type=\"float\" value=\"6\"/></component>", {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    kvhost::internal::TelemetryEvents().clear();
+    Import(r.component);
+    EXPECT_EQ(kvhost::internal::TelemetryEvents(), r.events);
   }
 }
 

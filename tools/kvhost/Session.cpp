@@ -9,6 +9,7 @@
 
 #include "BE/Backend.h"
 #include "kvhost/Host.h"
+#include "kvhost/Internal.h"
 #include "kvhost/Memory.h"
 #include "kvhost/ProjectJson.h"
 
@@ -180,6 +181,7 @@ void Session::PrintHostLog() {
     for (const std::string& text : shell.droppedErrorReports)
       std::cerr << "host log: " << text << " (held back and dropped)\n";
     for (const std::string& text : shell.heldErrorReports) std::cerr << "host log: " << text << " (still held back)\n";
+    for (const std::string& event : kvhost::internal::TelemetryEvents()) std::cerr << "host log: telemetry: " << event << "\n";
   }
   if (mOptions.calls) {
     const auto calls = host.CallsByProcedure();

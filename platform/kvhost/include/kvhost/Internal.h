@@ -8,6 +8,8 @@
 namespace kvhost::internal {
 /// The usage events recorded, as "kind / action / format".
 std::vector<std::string>& UsageEvents();
+/// The telemetry events sent, as "category / action / label / id" (cleared by Host::Reset).
+std::vector<std::string>& TelemetryEvents();
 /// The host's log entries, as "level / area / event / text" (cleared by Host::Reset).
 std::vector<std::string>& LogEntries();
 /// The errors shown through U_ReportError, as "flags / kind / text" (cleared by Host::Reset);

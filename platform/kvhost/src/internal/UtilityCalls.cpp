@@ -11,6 +11,7 @@
 #include "kvinternal/ALOG_Log.h"
 #include "kvinternal/AudioConformUtils.h"
 #include "kvinternal/U_Utility.h"
+#include "qelcore/utility/TextConversion.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const char* OrEmpty(const char* text) { return text ? text : ""; }
 
 const bool kResetHook = (kvhost::Host::Get().AddResetHook([] {
   kvhost::internal::LogEntries().clear();
+  kvhost::internal::TelemetryEvents().clear();
   kvhost::internal::UtilityErrorReports().clear();
   SecondsSource() = nullptr;
 }),
@@ -65,6 +67,12 @@ void ALOG_Log(int32_t level, const char* area, const char* event, const char* te
                                            OrEmpty(text));
 }
 
+void U::telemetry::LogEvent(const char* category, const char* action, const char16_t* label, const qelcore::Guid& id) {
+  kvhost::internal::TelemetryEvents().push_back(std::string(OrEmpty(category)) + " / " + OrEmpty(action) + " / " +
+                                                (label ? qelcore::utility::UTF16ToUTF8(label) : std::string()) + " / " +
+                                                id.ToString());
+}
+
 namespace kv::tndl {
 
 AudioConformUtils& AudioConformUtils::GetInstance() {
@@ -81,6 +89,11 @@ const VRT::StationID& AudioConformUtils::GetProgressStation() {
 }  // namespace kv::tndl
 
 namespace kvhost::internal {
+
+std::vector<std::string>& TelemetryEvents() {
+  static std::vector<std::string> events;
+  return events;
+}
 
 std::vector<std::string>& LogEntries() {
   static std::vector<std::string> entries;
