@@ -95,12 +95,13 @@ KVGP_Err SetPlaybackTime(TandrelPlaybackH playback, KVGP_Time time) {
 
 KVGP_Err GetPlaybackLevels(TandrelPlaybackH playback, int32_t channel, double* level0P, double* level1P,
                            double* level2P) {
-  // The levels read as silence unless the preview answers them.
-  if (level0P) *level0P = 0.0;
-  if (level1P) *level1P = 0.0;
-  if (level2P) *level2P = 0.0;
+  // The levels (in dB) read as silence unless the preview answers them.
+  constexpr double kSilence = PB::kSilenceDb;
+  if (level0P) *level0P = kSilence;
+  if (level1P) *level1P = kSilence;
+  if (level2P) *level2P = kSilence;
   return OnPreview(playback, [&](AudioPreviewPlayer& p) {
-    double levels[3] = {0.0, 0.0, 0.0};
+    double levels[3] = {kSilence, kSilence, kSilence};
     p.GetLevels(channel, levels[0], levels[1], levels[2]);
     if (level0P) *level0P = levels[0];
     if (level1P) *level1P = levels[1];

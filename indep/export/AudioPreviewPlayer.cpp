@@ -265,10 +265,11 @@ void AudioPreviewPlayer::SetTime(const KVGP_Time& time) {
 
 void AudioPreviewPlayer::GetLevels(int32_t channel, double& level, double& channelLevel1, double& channelLevel2) {
   if (!mLevelMeter) throw VRT::NullInterfaceException();
-  level = channelLevel1 = channelLevel2 = 0.0;
-  if (channel < 0 || channel >= mLevelMeter->GetChannelCount()) return;
-  float peak = 0.0f, rms = 0.0f;
+  // The overall reading has no channel; a channel the meter lacks reads as silence.
   level = mLevelMeter->GetLevel();
+  channelLevel1 = channelLevel2 = PB::kSilenceDb;
+  if (channel < 0 || channel >= mLevelMeter->GetChannelCount()) return;
+  float peak = PB::kSilenceDb, rms = PB::kSilenceDb;
   mLevelMeter->GetChannelLevels(channel, peak, rms);
   channelLevel1 = peak;
   channelLevel2 = rms;

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "PB/AudioRenderer.h"
 #include "Plugin/CopyPasteSuite.h"
 #include "Plugin/PlaybackSuite.h"
 #include "PluginFixture.h"
@@ -107,7 +108,7 @@ TEST_F(AddedSuites, AfterDeathEveryProcedureAnswersZeroAndClearsItsOuts) {
   EXPECT_EQ(playback->PlaybackProcedure5(playbackH, 1, 2), 0);
   EXPECT_EQ(playback->SetPlaybackTime(playbackH, KVGP_Time{0, 1}), 0);
   EXPECT_EQ(playback->GetPlaybackLevels(playbackH, 0, &levels[0], &levels[1], &levels[2]), 0);
-  EXPECT_EQ(levels[0] + levels[1] + levels[2], 0.0);
+  EXPECT_EQ(levels[0] + levels[1] + levels[2], 3 * PB::kSilenceDb) << "silence, in dB";
   EXPECT_EQ(playback->DisposePlayback(playbackH), 0);
   EXPECT_EQ(playback->PlaybackProcedure9(playbackH, 1, 2), 0);
   EXPECT_TRUE(Reports().empty());

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "ML/ConformUtils.h"
+#include "PB/AudioRenderer.h"
 #include "PB/Engine.h"
 #include "Plugin/PlaybackSuite.h"
 #include "PluginFixture.h"
@@ -44,6 +46,33 @@ std::string Project(const std::string& items) {
   return R"({"format": "kvhost project", "version": 1, "name": "Preview",
     "soundFormat": {"sampleRate": 48000.0, "encoding": 1, "bytesPerSample": 2, "channels": 2, "reserved": 0},
     "items": [)" + items + "]}";
+}
+
+// A WAV file whose header claims channels at rate, with a few bytes of data.
+bool WriteClaimingWav(const std::string& path, uint16_t channels, uint32_t rate) {
+  std::string bytes = "RIFF";
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+  };
+  auto u16 = [&](uint16_t v) {
+    bytes += static_cast<char>(v);
+    bytes += static_cast<char>(v >> 8);
+  };
+  u32(36 + 8);
+  bytes += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(channels);
+  u32(rate);
+  u32(rate * 2u * channels);
+  u16(static_cast<uint16_t>(2u * channels));
+  u16(16);
+  bytes += "data";
+  u32(8);
+  bytes += std::string(8, '\0');
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return static_cast<bool>(out);
 }
 
 class PlaybackSuiteTest : public PluginFixture {
@@ -154,7 +183,25 @@ TEST_F(PlaybackSuiteTest, ItemsWithoutPlayableAudioAreRefused) {
         "layers": [{"id": 3, "kind": "text", "duration": [1, 1]}]})"},
       {"an empty composition", R"({"id": 1, "type": "composition", "name": "Empty", "parent": null,
         "width": 64, "height": 48, "duration": [1, 1], "frameRate": 25})"},
+      // Sound the export cannot carry makes the preview unplayable.
+      {"looped footage", FootageItem(1, "ramp.wav", Path("ramp.wav"), R"(, "interpretation": {"loops": 2})")},
+      {"a composition of a reversed layer", FootageItem(2, "ramp.wav", Path("ramp.wav")) + R"(,
+        {"id": 1, "type": "composition", "name": "Back", "parent": null, "width": 64, "height": 48,
+         "duration": [1, 1], "frameRate": 25,
+         "layers": [{"id": 3, "source": 2, "flags": 2, "duration": [1, 1], "offset": [1, 1], "stretch": [-1, 1]}]})"},
+      // Sound that the playback engine cannot read, whatever the host project says of it.
+      {"a WAV claiming 65,535 channels at 4 GHz", FootageItem(1, "huge.wav", Path("huge.wav"))},
+      {"the same file, its sound as the host takes it", R"({"id": 1, "type": "footage", "name": "huge.wav",
+        "parent": null, "footage": {"kind": "file", "path": ")" + Path("huge.wav") + R"("}})"},
+      {"a WAV of 0 channels", FootageItem(1, "none.wav", Path("none.wav"))},
+      {"a composition whose only layer plays such a file", FootageItem(2, "huge.wav", Path("huge.wav")) + R"(,
+        {"id": 1, "type": "composition", "name": "Huge", "parent": null, "width": 64, "height": 48,
+         "duration": [1, 1], "frameRate": 25, "layers": [{"id": 3, "source": 2, "flags": 2, "duration": [1, 1]}]})"},
+      {"a movie, whose sound the engine cannot read", FootageItem(1, "clip.mov", Path("clip.mov"))},
   };
+  ASSERT_TRUE(WriteClaimingWav(Path("huge.wav"), 65535, 4000000000u));
+  ASSERT_TRUE(WriteClaimingWav(Path("none.wav"), 0, 48000));
+  std::ofstream(Path("clip.mov")) << "a movie the host cannot read";
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Load(Project(row.item));
@@ -180,6 +227,62 @@ TEST_F(PlaybackSuiteTest, ACompositionPlaysTheSumOfItsAudioLayers) {
   const Sound mix = soundfiles::Read(Path("mix.wav"));
   ASSERT_EQ(mix.Frames(), kRate);
   for (std::size_t i = 0; i < mix.samples.size(); ++i) ASSERT_FLOAT_EQ(mix.samples[i], a.samples[i] + b.samples[i]) << i;
+}
+
+// A layer's stereo mixer sets the loudness of each channel: the mixer of an
+// imported volume of 0.25 (50 / 50), of a channel volume of 0.5 / 0.125
+// (100 / 25), and one at 100 / 0.
+TEST_F(PlaybackSuiteTest, EachChannelPlaysAtItsOwnLevel) {
+  auto tones = [](long i, int c) {
+    return (c == 0 ? 0.5 : 0.4) * std::sin(2 * kPi * (c == 0 ? 440 : 220) * static_cast<double>(i) / kRate);
+  };
+  ASSERT_TRUE(soundfiles::WriteWav(Path("tones.wav"), kRate, 2, kRate / 2, tones));
+  const Sound file = soundfiles::Read(Path("tones.wav"));
+  const struct {
+    const char* what;
+    double left, right;      // the mixer's levels
+    float leftGain, rightGain;  // what each channel of the file is multiplied by
+  } rows[] = {{"volume 0.25", 50, 50, 0.5f, 0.5f}, {"channel volume 0.5 / 0.125", 100, 25, 1.0f, 0.25f},
+              {"mixer 100 / 0", 100, 0, 1.0f, 0.0f}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Load(Project(FootageItem(1, "tones.wav", Path("tones.wav")) + R"(,
+      {"id": 2, "type": "composition", "name": "Mixed", "parent": null, "width": 64, "height": 48,
+       "duration": [1, 2], "frameRate": 25, "layers": [{"id": 3, "source": 1, "flags": 2, "duration": [1, 2],
+       "effects": [{"matchName": "NVLR Aud Stereo Mixer", "params": [{"index": 1, "value": )" +
+                 std::to_string(row.left) + R"(}, {"index": 2, "value": )" + std::to_string(row.right) + "}]}]}]}"));
+    ASSERT_EQ(NewItem(2), 0);
+    PlayRecorded(Path("mixed.wav"), KVGP_Time{0, 1}, KVGP_Time{1, 2});
+    const Sound played = soundfiles::Read(Path("mixed.wav"));
+    ASSERT_EQ(played.Frames(), file.Frames());
+    for (long i = 0; i < played.Frames(); i += 97) {
+      ASSERT_NEAR(played.At(i, 0), row.leftGain * file.At(i, 0), 1e-6) << i;
+      ASSERT_NEAR(played.At(i, 1), row.rightGain * file.At(i, 1), 1e-6) << i;
+    }
+    ASSERT_EQ(suite->DisposePlayback(handle), 0);
+    handle = nullptr;
+  }
+}
+
+// A file at 44.1 kHz in a preview at 48 kHz: converted to the preview's rate,
+// as long as the file and with the file's sound at each time.
+TEST_F(PlaybackSuiteTest, AFileAtAnotherRatePlaysAtThePreviewsRate) {
+  constexpr int kFileRate = 44100;
+  auto ramp = [](long i, int) { return 0.8 * static_cast<double>(i) / kFileRate - 0.4; };
+  ASSERT_TRUE(soundfiles::WriteWav(Path("cd.wav"), kFileRate, 1, kFileRate, ramp));
+  // The host reads the file's rate and length itself.
+  Load(Project(R"({"id": 1, "type": "footage", "name": "cd.wav", "parent": null,
+    "footage": {"kind": "file", "path": ")" + Path("cd.wav") + R"("}})"));
+  ASSERT_EQ(NewItem(1), 0);
+  PlayRecorded(Path("played.wav"), KVGP_Time{0, 1}, KVGP_Time{2, 1});
+  const Sound played = soundfiles::Read(Path("played.wav"));
+  EXPECT_EQ(played.rate, kRate);
+  EXPECT_EQ(played.Frames(), kRate);
+  for (const long n : {12345L, 30000L}) {
+    const double t = static_cast<double>(n) / kRate;
+    EXPECT_NEAR(played.At(n, 0), 0.8 * t - 0.4, 1e-4) << n;
+    EXPECT_NEAR(played.At(n, 1), 0.8 * t - 0.4, 1e-4) << n;
+  }
 }
 
 // A layer whose source is a composition plays that composition's audio.
@@ -262,15 +365,23 @@ TEST_F(PlaybackSuiteTest, ARefusedRefreshStillClearsTheConformText) {
   EXPECT_EQ(Reports().size(), 1u);
 }
 
-TEST_F(PlaybackSuiteTest, LevelsOfAChannelTheMeterDoesNotHaveAreZero) {
+// The meter speaks dB (0 is full scale): a channel it lacks reads as silence,
+// while the overall reading, which has no channel, is the same whatever the channel.
+TEST_F(PlaybackSuiteTest, AChannelTheMeterDoesNotHaveReadsAsSilence) {
   LoadRampFootage();
   ASSERT_EQ(NewItem(1), 0);
   ASSERT_EQ(suite->StartPlayback(handle, KVGP_Time{1, 1}), 0);
   PB::Engine::Advance(0.1);
+  double overall = 0, peak = 0, rms = 0;
+  ASSERT_EQ(suite->GetPlaybackLevels(handle, 0, &overall, &peak, &rms), 0);
+  ASSERT_GT(overall, PB::kSilenceDb);
+  ASSERT_LT(overall, 0.0);
   for (const int32_t channel : {-1, 2, 1 << 30}) {
     double levels[3] = {1, 2, 3};
     EXPECT_EQ(suite->GetPlaybackLevels(handle, channel, &levels[0], &levels[1], &levels[2]), 0);
-    EXPECT_EQ(levels[0] + levels[1] + levels[2], 0.0) << channel;
+    EXPECT_EQ(levels[0], overall) << channel;
+    EXPECT_EQ(levels[1], PB::kSilenceDb) << channel;
+    EXPECT_EQ(levels[2], PB::kSilenceDb) << channel;
   }
   EXPECT_TRUE(Reports().empty());
 }
@@ -282,7 +393,7 @@ TEST_F(PlaybackSuiteTest, ControlsBeforeAPlayerAnswerAnErrorWithoutThrowing) {
   ASSERT_EQ(NewItem(1), 0);
   double levels[3] = {1, 2, 3};
   EXPECT_NE(suite->GetPlaybackLevels(handle, 0, &levels[0], &levels[1], &levels[2]), 0);
-  EXPECT_EQ(levels[0] + levels[1] + levels[2], 0.0);
+  EXPECT_EQ(levels[0] + levels[1] + levels[2], 3 * PB::kSilenceDb) << "silence, in dB";
   EXPECT_NE(suite->SetPlaybackTime(handle, KVGP_Time{0, 1}), 0);
   EXPECT_NE(suite->PlaybackProcedure9(handle, 1, 2), 0);
   EXPECT_EQ(suite->PlaybackProcedure4(handle, 1, 0), 0);

@@ -2,11 +2,14 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "Model.h"
@@ -81,32 +84,23 @@ public:
   BE_IMPLEMENT_PROPERTY_SET(prefs)
 };
 
-/// Reads the format of a RIFF/WAVE file: false when it is not one.
-bool ProbeWave(const std::string& path, int32_t& channels, uint32_t& rate, uint64_t& dataBytes, uint32_t& blockAlign) {
-  std::ifstream in(path, std::ios::binary);
-  char head[12];
-  if (!in.read(head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return false;
-  bool haveFormat = false;
-  for (int chunks = 0; chunks < 64; ++chunks) {
-    unsigned char ch[8];
-    if (!in.read(reinterpret_cast<char*>(ch), 8)) break;
-    const uint32_t size = ch[4] | ch[5] << 8 | ch[6] << 16 | static_cast<uint32_t>(ch[7]) << 24;
-    if (std::memcmp(ch, "fmt ", 4) == 0 && size >= 16) {
-      unsigned char f[16];
-      if (!in.read(reinterpret_cast<char*>(f), 16)) return false;
-      channels = f[2] | f[3] << 8;
-      rate = f[4] | f[5] << 8 | f[6] << 16 | static_cast<uint32_t>(f[7]) << 24;
-      blockAlign = f[12] | f[13] << 8;
-      haveFormat = true;
-      in.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
-    } else if (std::memcmp(ch, "data", 4) == 0) {
-      dataBytes = size;
-      return haveFormat && channels > 0 && rate > 0;
-    } else {
-      in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
-    }
-  }
-  return false;
+/// The format of a sound file as libsndfile, which the playback engine reads
+/// sound with, reads it: false when it reads none (a picture, a movie, a
+/// damaged file) or more channels than a project holds.
+bool ProbeSound(const std::string& path, int32_t& channels, int32_t& rate, int64_t& frames) {
+  // Only a regular file: opening a fifo or a device could wait for ever.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  SF_INFO info;
+  std::memset(&info, 0, sizeof info);
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return false;
+  sf_close(file);
+  if (info.channels < 1 || info.channels > kMaxAudioChannels || info.samplerate <= 0 || info.frames < 0) return false;
+  channels = info.channels;
+  rate = info.samplerate;
+  frames = info.frames;
+  return true;
 }
 
 class MediaInfoImpl : public VRT::Object<IMediaInfo> {
@@ -119,23 +113,21 @@ public:
   int32_t channels = 0;
   int64_t duration = 0;
 
-  Result Initialize(const std::u16string& p, FrameRate, int64_t audioFrameDuration, const FrameRect& r, PixelAspectRatio pa, bool,
+  Result Initialize(const std::u16string& p, FrameRate, int64_t, const FrameRect& r, PixelAspectRatio pa, bool,
                     const std::map<std::u16string, std::u16string>&, bool, bool) override {
     path = p, rect = r, par = pa;
     if (!qelcore::File::Exists(p)) return kErrorFileAccess;
-    int32_t ch = 0;
-    uint32_t rate = 0, block = 0;
-    uint64_t bytes = 0;
-    if (ProbeWave(qelcore::FileUtils::ToNativePath(p), ch, rate, bytes, block)) {
+    int32_t ch = 0, rate = 0;
+    int64_t frames = 0;
+    if (ProbeSound(qelcore::FileUtils::ToNativePath(p), ch, rate, frames)) {
       audio = true;
       channels = ch;
       sampleDuration = qelmediatypes::kTicksPerSecond / rate;
-      duration = block ? static_cast<int64_t>(bytes / block) * sampleDuration : 0;
+      const __int128 ticks = static_cast<__int128>(frames) * qelmediatypes::kTicksPerSecond / rate;
+      duration = static_cast<int64_t>(std::min<__int128>(ticks, qelmediatypes::kTime_Max.GetTicks()));
       return kSuccess;
     }
-    // Any other file: audio as the caller describes it, video when it has a frame.
-    audio = audioFrameDuration > 0 && audioFrameDuration != qelmediatypes::kNoTicks;
-    if (audio) sampleDuration = audioFrameDuration, channels = 2;
+    // Any other file has no sound that can be played; video when it has a frame.
     video = r.Width() > 0 && r.Height() > 0;
     return kSuccess;
   }

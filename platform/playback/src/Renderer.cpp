@@ -2,6 +2,7 @@
 // their media files, with their in and out points, speed, direction, gain and
 // disabled state, and meters what it mixed.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -105,13 +106,15 @@ private:
   int64_t mFrames = 0;
 };
 
+using Gains = std::array<float, 2>;
+
 // One clip item as the mix reads it.
 struct ItemView {
   int64_t start = 0, end = 0;   // on the sequence, ticks
   int64_t in = 0, out = 0;      // the clip's in and out points, ticks
   double speed = 1.0;
   bool reversed = false;
-  float gain = 1.0f;
+  Gains gains{1.0f, 1.0f};      // left and right
   std::u16string path;          // the media file, or
   BE::ISequenceRef sequence;    // the nested sequence whose audio plays
 };
@@ -126,31 +129,32 @@ public:
   virtual void Read(int64_t first, int64_t count, float* out) = 0;
 };
 
-// What the volume components of a clip item make of its loudness: a level of
-// 0.5 leaves it as it is; levels that vary play at their start values.
-float ComponentGain(const BE::IClipTrackItemRef& item) {
+// What the volume components of a clip item make of the loudness of its left
+// and right channel: a level of 0.5 leaves a channel as it is; a volume's one
+// level acts on both channels, a channel volume's first level on the left and
+// its second on the right; levels that vary play at their start values.
+Gains ComponentGains(const BE::IClipTrackItemRef& item) {
   const VRT::InterfaceRef<BE::IComponentOwner> owner(item);
   const BE::IComponentChainRef chain = owner ? owner->GetComponentChain() : BE::IComponentChainRef();
-  if (!chain) return 1.0f;
-  float gain = 1.0f;
+  Gains gains{1.0f, 1.0f};
+  if (!chain) return gains;
   for (const BE::IComponentRef& component : chain->GetComponents()) {
     if (!component || component->IsDisabled()) continue;
     const std::string name = component->GetMatchName().ToUTF8();
-    std::size_t first = 0, last = 0;
+    int64_t left = 0, right = 0;  // the parameter of each channel's level
     if (name == "Internal Volume Stereo" || name == "Internal Volume Mono")
-      first = last = 1;
+      left = right = 1;
     else if (name == "Internal Channel Volume Stereo")
-      first = 1, last = 2;
+      left = 1, right = 2;
     else
       continue;
-    float sum = 0.0f;
-    for (std::size_t i = first; i <= last; ++i) {
+    for (std::size_t c = 0; c < gains.size(); ++c) {
       float level = 0.0f;
-      if (BE::GetStartValue(component->GetParam(static_cast<int64_t>(i)), level) && std::isfinite(level)) sum += level;
+      if (!BE::GetStartValue(component->GetParam(c == 0 ? left : right), level) || !std::isfinite(level)) level = 0.0f;
+      gains[c] *= level / 0.5f;
     }
-    gain *= sum / static_cast<float>(last - first + 1) / 0.5f;
   }
-  return gain;
+  return gains;
 }
 
 bool ViewOf(const BE::ITrackItemRef& item, ItemView& view) {
@@ -177,8 +181,12 @@ bool ViewOf(const BE::ITrackItemRef& item, ItemView& view) {
   if (!(view.speed > 0.0) || !std::isfinite(view.speed)) view.speed = 1.0;
   view.reversed = clip->IsReversed();
   const BE::IAudioClipRef audio(clip);
-  view.gain = (audio ? audio->GetGain() : 1.0f) * ComponentGain(clipItem);
-  if (!std::isfinite(view.gain)) view.gain = 0.0f;
+  const float clipGain = audio ? audio->GetGain() : 1.0f;
+  view.gains = ComponentGains(clipItem);
+  for (float& g : view.gains) {
+    g *= clipGain;
+    if (!std::isfinite(g)) g = 0.0f;
+  }
   return view.end > view.start;
 }
 
@@ -336,7 +344,8 @@ private:
     const bool span = hi - lo <= kMaxSpanFrames;
     std::vector<float> scratch(static_cast<std::size_t>((span ? hi - lo : 2) * fc));
     if (span) file->Read(lo, hi - lo, scratch.data());
-    const float g = gain * view.gain;
+    // Each channel at its own gain; a mono mix hears the mean of the two.
+    const float gl = gain * view.gains[0], gr = gain * view.gains[1];
     const int32_t oc = format.channels;
     // Forward at normal speed from a whole sample of a file at the mix's rate:
     // sample for sample, without interpolation.
@@ -346,8 +355,8 @@ private:
       const float* in = scratch.data() + (static_cast<int64_t>(a0) - lo) * fc;
       float* o = out + (n0 - first) * oc;
       for (int64_t k = 0; k < n1 - n0; ++k, in += fc, o += 2) {
-        o[0] += g * in[0];
-        o[1] += g * in[fc > 1 ? 1 : 0];
+        o[0] += gl * in[0];
+        o[1] += gr * in[fc > 1 ? 1 : 0];
       }
       return;
     }
@@ -367,12 +376,12 @@ private:
       if (oc == 1) {
         float sum = 0.0f;
         for (int32_t c = 0; c < fc; ++c) sum += frac == 0.0f ? s0[c] : s0[c] + (s1[c] - s0[c]) * frac;
-        o[0] += g * (sum / static_cast<float>(fc));
+        o[0] += 0.5f * (gl + gr) * (sum / static_cast<float>(fc));
       } else {
         for (int32_t c = 0; c < oc; ++c) {
           const int32_t sc = std::min(c, fc - 1);
           const float v = frac == 0.0f ? s0[sc] : s0[sc] + (s1[sc] - s0[sc]) * frac;
-          o[c] += g * v;
+          o[c] += (c == 0 ? gl : gr) * v;
         }
       }
     }
