@@ -29,7 +29,9 @@ qelmediatypes::FrameRate VideoFrameRate(const BE::ISequenceRef& sequence) {
 KVGP_ItemH ProjectImportSession::ImportSequenceAsComposition(KVGP_ItemH hostFolder, const BE::IMasterClipRef& masterClip,
                                                              const BE::ISequenceRef& sequence) {
   const std::u16string name = sequence->GetName();
-  ShowInfoText(*mRegistry, U_ZStringToMBString(ImportTexts::kLoadingSequence) + U_UTF16ToMBString(name.c_str()));
+  // A load announces each sequence; a paste writes no info texts.
+  if (!mPasteMode)
+    ShowInfoText(*mRegistry, U_ZStringToMBString(ImportTexts::kLoadingSequence) + U_UTF16ToMBString(name.c_str()));
   BE::ITrackGroupRef video = sequence->GetTrackGroup(BE::kMediaType_Video);
   BE::IFrameGeometryRef geometry(video);
   if (!video || !geometry) throw VRT::NullInterfaceException();

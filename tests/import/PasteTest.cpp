@@ -291,6 +291,21 @@ TEST_F(PasteTest, AnItemsPasteCopiesCommentsAndALayersPasteFindsNoneWithoutFaili
   EXPECT_TRUE(commented);
 }
 
+// An items paste drops the errors the host held back, a layers paste shows
+// them; neither writes info texts (a load announces each sequence).
+TEST_F(PasteTest, APasteWritesNoInfoTextsAndOnlyALayersPasteShowsHeldBackErrors) {
+  const std::string xml = Exchange(kGuidProperty, {"a"}, {{"name=\"Cut\" guid=\"" + kGuid + "\"", Clip("a", "0s", "1s")}});
+  for (const bool layers : {false, true}) {
+    SCOPED_TRACE(layers ? "layers" : "items");
+    SetUp();
+    host().Shell().quietLog.clear();
+    host().Shell().infoTexts.clear();
+    ASSERT_NO_THROW(layers ? PasteLayers(xml) : PasteItems(xml));
+    EXPECT_EQ(host().Shell().quietLog, (std::vector<std::string>{"start", layers ? "end 1" : "end 0"}));
+    EXPECT_EQ(host().Shell().infoTexts, std::vector<std::string>());
+  }
+}
+
 TEST_F(PasteTest, PasteModeEndsWithTheOperationAlsoWhenItFails) {
   Tandrel::ProjectImportSession session(kPluginID, &registry(), Root(), nullptr);
   EXPECT_THROW(session.PasteLayersIntoComposition("not xml", model::CompHandle(4)), HostErrorCode);
