@@ -40,6 +40,10 @@ std::optional<ClipSpan> PlaceClip(const LayerSpan& layer) {
     clip.in = Add(clip.in, SaturatingAbs(clip.start));
     clip.start = 0;
   }
+  // The layer's times are read apart and rounded apart: a layer cut off right
+  // up to its end may come out a tick short, and a clip's out point is never
+  // before its in point.
+  if (clip.out < clip.in) clip.out = clip.in;
   return clip;
 }
 

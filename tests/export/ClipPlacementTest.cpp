@@ -97,6 +97,8 @@ TEST(ClipPlacement, WorkedPlacements) {
       {"reversed at double speed", {2 * S, 6 * S, 5 * S, 3 * S, -2.0, 20 * S}, true, {7 * S, 9 * S, 3 * S, 5 * S, 2.0, true}},
       // Starting 1 s before zero: the clip starts at zero, 1 s (timeline) further into its source.
       {"before zero", {0, 4 * S, -1 * S, 1 * S, 2.0, 20 * S}, true, {1 * S, 2 * S, 0, 1 * S, 2.0, false}},
+      // Ending at zero, with times a tick apart from the layer's own: nothing is left, out stays at in.
+      {"cut off to its end", {0, 100, -101, 0, 1.0, 20 * S}, true, {101, 101, 0, 0, 1.0, false}},
       {"wholly before zero", {0, 2 * S, -3 * S, -2 * S, 1.0, 20 * S}, false, {}},
       {"no stretch", {0, 2 * S, 0, 2 * S, 0.0, 20 * S}, false, {}},
       // Without a source length (a still) there is nothing to count back from: no reversal.
