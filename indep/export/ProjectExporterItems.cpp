@@ -222,7 +222,7 @@ BE::IMediaRef ProjectExporter::CreateOfflineMediaForFootage(KVGP_ItemH item, con
   if (ItemHasVideo(item, nullptr)) {
     info.hasVideo = true;
     const qelmediatypes::FrameRate itemRate = HostReads::ItemFrameDuration(r, item, false, mFrameRate);
-    info.video.frameDuration = itemRate.GetTicksPerFrame();
+    info.video.frameDuration = WritableVideoFrameRate(itemRate, false).GetTicksPerFrame();
     info.video.duration = HostReads::ItemDuration(r, item, qelmediatypes::FrameRate(videoFrameDuration));
     info.video.fourcc = FourCharCodes::kUnknownCodec;
     info.video.frameRect = filled.frameRect;
@@ -347,7 +347,9 @@ void ProjectExporter::ApplyFootageInterpretation(KVGP_ItemH item, const BE::IMas
   if (fps != 0.0 && std::isfinite(fps)) {
     const double scaled = fps * 65536.0 + (fps < 0 ? -0.5 : 0.5);
     const int32_t rate16 = scaled >= 2147483647.0 ? 2147483647 : scaled <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(scaled);
-    Run(executor, video->CreateSetFrameRateAction(kv::tndl::timeutils::KVFrameRateToVRTFrameRate(rate16)), 0, 0);
+    Run(executor,
+        video->CreateSetFrameRateAction(WritableVideoFrameRate(kv::tndl::timeutils::KVFrameRateToVRTFrameRate(rate16), false)),
+        0, 0);
   }
 }
 

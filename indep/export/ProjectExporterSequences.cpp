@@ -50,7 +50,7 @@ BE::ISequenceRef ProjectExporter::NewSequence(const std::u16string& name, const 
   const BE::IFieldSettingsRef fields = mProjectSettings->GetFieldSettings();
   const TVM::VRConfiguration vr = NewSequenceVRConfiguration();
   const BE::ISequenceRef sequence = BE::SequenceFactory::CreateSequence(
-      WritableText(name), video->GetFrameRate(), video->GetFrameRect(), video->GetPixelAspectRatio(),
+      WritableText(name), WritableVideoFrameRate(video->GetFrameRate(), true), video->GetFrameRect(), video->GetPixelAspectRatio(),
       fields ? fields->GetFieldType() : 0, mProjectSettings->GetAudioSampleDuration(),
       mProjectSettings->GetAudioChannelType(), VRT::InterfaceRef<VRT::IUnknown>(), VRT::InterfaceRef<VRT::IUnknown>(),
       false, vr);

@@ -3,6 +3,8 @@
 #include <limits>
 #include <numeric>
 
+#include "host/TimeConversion.h"
+
 namespace Tandrel {
 namespace {
 
@@ -68,6 +70,15 @@ void CheckTrackIndex(int32_t index) {
 void CheckAudioChannels(int32_t channels) {
   if (channels < 1 || channels > BE::kMaxAudioChannels)
     Refuse("footage with " + std::to_string(channels) + " sound channels is more than a project file holds");
+}
+
+qelmediatypes::FrameRate WritableVideoFrameRate(qelmediatypes::FrameRate rate, bool sequence) {
+  const int64_t ticks = rate.GetTicksPerFrame();
+  if (!sequence && ticks == qelmediatypes::kNoTicks) return rate;  // footage without a frame rate
+  if (ticks < (sequence ? BE::kMinSequenceFrameDuration : BE::kMinMediaFrameDuration) || ticks > BE::kMaxVideoFrameDuration)
+    Refuse(std::string(sequence ? "a composition" : "footage") + " of " + std::to_string(TicksToFrameRate(rate)) +
+           " frames per second is more than a project file can hold");
+  return rate;
 }
 
 }  // namespace Tandrel

@@ -11,6 +11,7 @@
 #include "export/ExportErrors.h"
 #include "export/TickMath.h"
 #include "kvgp/KVGP_Types.h"
+#include "qelmediatypes/TickTime.h"
 #include "qelmediatypes/PixelAspectRatio.h"
 
 namespace Tandrel {
@@ -35,5 +36,10 @@ void CheckTrackIndex(int32_t index);
 
 /// Refuses an audio channel count that a media's audio stream cannot hold.
 void CheckAudioChannels(int32_t channels);
+
+/// A video frame duration as a sequence (sequence true) or a media holds it:
+/// at most 999 or 1000 frames per second, at least one frame in 65536
+/// seconds (or none, for a media); others cannot be held.
+qelmediatypes::FrameRate WritableVideoFrameRate(qelmediatypes::FrameRate rate, bool sequence);
 
 }  // namespace Tandrel

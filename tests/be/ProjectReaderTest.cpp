@@ -48,60 +48,114 @@ TEST(ProjectReader, MalformedFilesAnswerErrors) {
   struct Row {
     const char* what;
     std::string text;
-    BE::Result expected;  // 0: any negative
+    BE::Result expected;     // 0: any negative
+    std::string diagnostic;  // where and why, as LastLoadDiagnostic says it
   };
   const std::string good = Wrap(kMedia + "<root><item masterclip=\"c\"/></root>");
   const Row rows[] = {
-      {"empty", "", 0},
-      {"not xml", "hello", 0},
-      {"truncated", good.substr(0, good.size() / 2), 0},
-      {"other root", "<project version=\"1\"/>", 0},
-      {"no version", "<tdproj/>", 0},
-      {"newer version", "<tdproj version=\"2\"/>", BE::kErrorUnsupportedProjectVersion},
-      {"huge version", "<tdproj version=\"99999999999\"/>", 0},
-      {"version zero", "<tdproj version=\"0\"/>", 0},
-      {"doctype", "<!DOCTYPE tdproj [<!ENTITY x \"boom\">]>" + Wrap(""), 0},
-      {"external entity", "<!DOCTYPE tdproj SYSTEM \"file:///etc/passwd\">" + Wrap(""), 0},
-      {"processing instruction", "<?xml-stylesheet href=\"x\"?>" + Wrap(""), 0},
-      {"unknown element", Wrap("<script/>"), 0},
-      {"unknown master clip", Wrap("<root><item masterclip=\"nope\"/></root>"), 0},
-      {"unknown media", Wrap("<masterclip id=\"c\" media=\"nope\"/>"), 0},
-      {"duplicate id", Wrap(kMedia + "<masterclip id=\"c\" media=\"m\"/>"), 0},
-      {"clip with no content", Wrap("<masterclip id=\"c\"/>"), 0},
-      {"clip with two contents", Wrap(kMedia + "<sequence id=\"s\"/><masterclip id=\"d\" media=\"m\" sequence=\"s\"/>"), 0},
-      {"bad number", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"1x\" end=\"2\"/></track></video></sequence>"), 0},
-      {"number overflow", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"99999999999999999999\"/></track></video></sequence>"), 0},
-      {"end before start", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"5\" end=\"2\"/></track></video></sequence>"), 0},
-      {"zero speed", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\" speed=\"0\"/></track></video></sequence>"), 0},
-      {"nan speed", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\" speed=\"nan\"/></track></video></sequence>"), 0},
-      {"zero frame rate", Wrap("<sequence id=\"s\"><video frameRate=\"0\"/></sequence>"), 0},
-      {"zero par", Wrap("<sequence id=\"s\"><video par=\"1:0\"/></sequence>"), 0},
-      {"ease influence out of range", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\"><component match=\"x\"><param type=\"float\"><key time=\"0\" value=\"1\" easeIn=\"0,2\"/></param></component></clip></track></video></sequence>"), 0},
-      {"value of wrong type", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\"><component match=\"x\"><param type=\"int32\" value=\"1.5\"/></component></clip></track></video></sequence>"), 0},
-      {"odd hex", Wrap("<media id=\"m\" path=\"/a\"><importerData>abc</importerData></media>"), 0},
-      {"audio clip of video-only media", Wrap(kMedia + "<sequence id=\"s\"><audio><track><clip masterclip=\"c\" start=\"0\" end=\"2\"/></track></audio></sequence>"), 0},
-      {"self-nesting sequence", Wrap("<masterclip id=\"sc\" sequence=\"s\"/><sequence id=\"s\"><video><track><clip masterclip=\"sc\" start=\"0\" end=\"1\"/></track></video></sequence>"), BE::kErrorCyclicReference},
+      {"empty", "", 0,
+       "line 1, column 1: not well-formed XML: No document element found"},
+      {"not xml", "hello", 0,
+       "line 1, column 5: not well-formed XML: No document element found"},
+      {"truncated", good.substr(0, good.size() / 2), 0,
+       "line 1, column 89: not well-formed XML: Error parsing element attribute"},
+      {"other root", "<project version=\"1\"/>", 0,
+       "line 1, column 1: element <project>: not a project: expected the root element <tdproj>"},
+      {"no version", "<tdproj/>", 0,
+       "line 1, column 1: element <tdproj>, attribute version missing: a required attribute is missing: expected a format version from 1 to 1"},
+      {"newer version", "<tdproj version=\"2\"/>", BE::kErrorUnsupportedProjectVersion,
+       "line 1, column 9: element <tdproj>, attribute version=\"2\": a newer format version: this library reads versions 1 to 1"},
+      {"huge version", "<tdproj version=\"99999999999\"/>", 0,
+       "line 1, column 9: element <tdproj>, attribute version=\"99999999999\": the value is out of range: expected a format version from 1 to 1"},
+      {"version zero", "<tdproj version=\"0\"/>", 0,
+       "line 1, column 9: element <tdproj>, attribute version=\"0\": the value is out of range: expected a format version from 1 to 1"},
+      {"doctype", "<!DOCTYPE tdproj [<!ENTITY x \"boom\">]>" + Wrap(""), 0,
+       "line 1, column 1: not allowed: a DOCTYPE (no DTD is read)"},
+      {"external entity", "<!DOCTYPE tdproj SYSTEM \"file:///etc/passwd\">" + Wrap(""), 0,
+       "line 1, column 1: not allowed: a DOCTYPE (no DTD is read)"},
+      {"processing instruction", "<?xml-stylesheet href=\"x\"?>" + Wrap(""), 0,
+       "line 1, column 1: not allowed: a processing instruction"},
+      {"unknown element", Wrap("<script/>"), 0,
+       "line 1, column 30: element <script>: unknown element <script> inside <tdproj>"},
+      {"unknown master clip", Wrap("<root><item masterclip=\"nope\"/></root>"), 0,
+       "line 1, column 42: element <item>, attribute masterclip=\"nope\": the master clip id \"nope\" is not defined"},
+      {"unknown media", Wrap("<masterclip id=\"c\" media=\"nope\"/>"), 0,
+       "line 1, column 49: element <masterclip>, attribute media=\"nope\": the media id \"nope\" is not defined"},
+      {"duplicate id", Wrap(kMedia + "<masterclip id=\"c\" media=\"m\"/>"), 0,
+       "line 1, column 134: element <masterclip>: the master clip id \"c\" is defined twice"},
+      {"clip with no content", Wrap("<masterclip id=\"c\"/>"), 0,
+       "line 1, column 30: element <masterclip>: a master clip needs exactly one content: expected one of the attributes media and sequence"},
+      {"clip with two contents", Wrap(kMedia + "<sequence id=\"s\"/><masterclip id=\"d\" media=\"m\" sequence=\"s\"/>"), 0,
+       "line 1, column 152: element <masterclip>: a master clip needs exactly one content: expected one of the attributes media and sequence"},
+      {"bad number", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"1x\" end=\"2\"/></track></video></sequence>"), 0,
+       "line 1, column 186: element <clip>, attribute start=\"1x\": the value does not parse: expected a time: ticks (a 64-bit integer), or seconds ending in s"},
+      {"number overflow", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"99999999999999999999\"/></track></video></sequence>"), 0,
+       "line 1, column 196: element <clip>, attribute end=\"99999999999999999999\": the value is out of range: expected a time: ticks (a 64-bit integer), or seconds ending in s"},
+      {"end before start", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"5\" end=\"2\"/></track></video></sequence>"), 0,
+       "line 1, column 196: element <clip>, attribute end=\"2\": the value is out of range: expected an end at or after the start"},
+      {"zero speed", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\" speed=\"0\"/></track></video></sequence>"), 0,
+       "line 1, column 204: element <clip>, attribute speed=\"0\": the value is out of range: expected a speed of at least 1000000/2147483647 and at most 1000000"},
+      {"nan speed", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\" speed=\"nan\"/></track></video></sequence>"), 0,
+       "line 1, column 204: element <clip>, attribute speed=\"nan\": the value does not parse: expected a finite number"},
+      {"zero frame rate", Wrap("<sequence id=\"s\"><video frameRate=\"0\"/></sequence>"), 0,
+       "line 1, column 54: element <video>, attribute frameRate=\"0\": the value is out of range: expected a frame duration from 254270270 ticks (999 frames per second) to 16647192576000000 ticks (one frame in 65536 seconds)"},
+      {"zero par", Wrap("<sequence id=\"s\"><video par=\"1:0\"/></sequence>"), 0,
+       "line 1, column 54: element <video>, attribute par=\"1:0\": the value is out of range: expected a pixel aspect ratio numerator:denominator, both from 1 to 2147483647"},
+      {"ease influence out of range", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\"><component match=\"x\"><param type=\"float\"><key time=\"0\" value=\"1\" easeIn=\"0,2\"/></param></component></clip></track></video></sequence>"), 0,
+       "line 1, column 269: element <key>, attribute easeIn=\"0,2\": the value is out of range: expected speed,influence with the influence from 0 to 1"},
+      {"value of wrong type", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\"><component match=\"x\"><param type=\"int32\" value=\"1.5\"/></component></clip></track></video></sequence>"), 0,
+       "line 1, column 245: element <param>, attribute value=\"1.5\": the value does not parse: expected an integer from -2147483648 to 2147483647"},
+      {"odd hex", Wrap("<media id=\"m\" path=\"/a\"><importerData>abc</importerData></media>"), 0,
+       "line 1, column 54: element <importerData>: the value does not parse: expected hexadecimal digits in pairs (an odd count was given)"},
+      {"audio clip of video-only media", Wrap(kMedia + "<sequence id=\"s\"><audio><track><clip masterclip=\"c\" start=\"0\" end=\"2\"/></track></audio></sequence>"), 0,
+       "line 1, column 171: element <clip>, attribute masterclip=\"c\": the master clip has no audio for a clip on an audio track"},
+      {"self-nesting sequence", Wrap("<masterclip id=\"sc\" sequence=\"s\"/><sequence id=\"s\"><video><track><clip masterclip=\"sc\" start=\"0\" end=\"1\"/></track></video></sequence>"), BE::kErrorCyclicReference,
+       "line 1, column 64: element <sequence>: the sequence contains itself, directly or through other sequences"},
       {"sequences nesting each other",
        Wrap("<masterclip id=\"a\" sequence=\"sa\"/><masterclip id=\"b\" sequence=\"sb\"/>"
             "<sequence id=\"sa\"><video><track><clip masterclip=\"b\" start=\"0\" end=\"1\"/></track></video></sequence>"
             "<sequence id=\"sb\"><video><track><clip masterclip=\"a\" start=\"0\" end=\"1\"/></track></video></sequence>"),
-       BE::kErrorCyclicReference},
-      {"deep nesting", Nested(5000), 0},
-      {"deep bins", Nested(40), 0},
-      {"two roots", Wrap("<root/><root/>"), 0},
+       BE::kErrorCyclicReference,
+       "line 1, column 98: element <sequence>: the sequence contains itself, directly or through other sequences"},
+      {"deep nesting", Nested(5000), 0,
+       "line 1, column 904: element <bin>: nested too deep: elements nest deeper than 64"},
+      {"deep bins", Nested(40), 0,
+       "line 1, column 484: element <bin>: nested too deep: bins nest deeper than 32"},
+      {"two roots", Wrap("<root/><root/>"), 0,
+       "line 1, column 37: element <root>: given twice: a second <root> (a document has one root bin)"},
       {"too many tracks", [] {
          std::string t;
          for (std::size_t i = 0; i <= BE::kMaxTracksPerGroup; ++i) t += "<track/>";
          return Wrap("<sequence id=\"s\"><video>" + t + "</video></sequence>");
-       }(), 0},
-      {"property of unknown type", Wrap("<properties><property key=\"k\" type=\"float\" value=\"1\"/></properties>"), 0},
-      {"property without key", Wrap("<properties><property type=\"int32\" value=\"1\"/></properties>"), 0},
+       }(), 0,
+       "line 1, column 524342: element <track>: too many: more than 65536 tracks in one group"},
+      {"property of unknown type", Wrap("<properties><property key=\"k\" type=\"float\" value=\"1\"/></properties>"), 0,
+       "line 1, column 60: element <property>, attribute type=\"float\": the value does not parse: expected a property type: int32, uint32, int64, string or guid"},
+      {"property without key", Wrap("<properties><property type=\"int32\" value=\"1\"/></properties>"), 0,
+       "line 1, column 42: element <property>, attribute key missing: a required attribute is missing: expected a property key (a text that is not empty)"},
+      {"negative video duration", Wrap("<media id=\"m\" path=\"/a.mov\"><video frame=\"0 0 8 8\" duration=\"-10s\"/></media>"), 0,
+       "line 1, column 81: element <video>, attribute duration=\"-10s\": the value is out of range: expected a duration of 0 or more"},
+      {"negative audio duration", Wrap("<media id=\"m\" path=\"/a.wav\"><audio duration=\"-1\"/></media>"), 0,
+       "line 1, column 65: element <audio>, attribute duration=\"-1\": the value is out of range: expected a duration of 0 or more"},
+      {"speed too slow for a stretch", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\" speed=\"1e-300\"/></track></video></sequence>"), 0,
+       "line 1, column 204: element <clip>, attribute speed=\"1e-300\": the value is out of range: expected a speed of at least 1000000/2147483647 and at most 1000000"},
+      {"out before in", Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\" in=\"9s\" out=\"1s\"/></track></video></sequence>"), 0,
+       "line 1, column 212: element <clip>, attribute out=\"1s\": the value is out of range: expected an out point at or after the in point"},
+      {"sequence frame rate of one tick", Wrap("<sequence id=\"s\"><video frameRate=\"1\"/></sequence>"), 0,
+       "line 1, column 54: element <video>, attribute frameRate=\"1\": the value is out of range: expected a frame duration from 254270270 ticks (999 frames per second) to 16647192576000000 ticks (one frame in 65536 seconds)"},
+      {"sequence faster than 999 fps", Wrap("<sequence id=\"s\"><video frameRate=\"254016000\"/></sequence>"), 0,
+       "line 1, column 54: element <video>, attribute frameRate=\"254016000\": the value is out of range: expected a frame duration from 254270270 ticks (999 frames per second) to 16647192576000000 ticks (one frame in 65536 seconds)"},
+      {"media frame rate of one tick", Wrap("<media id=\"m\" path=\"/a.mov\"><video frameRate=\"1\"/></media>"), 0,
+       "line 1, column 65: element <video>, attribute frameRate=\"1\": the value is out of range: expected a frame duration from 254016000 ticks (1000 frames per second) to 16647192576000000 ticks (one frame in 65536 seconds), or 9223372036854775807 for none"},
+      {"media slower than a frame in 65536 s", Wrap("<media id=\"m\" path=\"/a.mov\"><video frameRate=\"16647192576000001\"/></media>"), 0,
+       "line 1, column 65: element <video>, attribute frameRate=\"16647192576000001\": the value is out of range: expected a frame duration from 254016000 ticks (1000 frames per second) to 16647192576000000 ticks (one frame in 65536 seconds), or 9223372036854775807 for none"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     BE::IProjectRef p;
     const BE::Result result = LoadText(r.text, p);
     EXPECT_LT(result, 0);
+    EXPECT_EQ(BE::LastLoadDiagnostic(), r.diagnostic);
     if (r.expected) {
       EXPECT_EQ(result, r.expected);
     }
@@ -110,6 +164,18 @@ TEST(ProjectReader, MalformedFilesAnswerErrors) {
   BE::IProjectRef p;
   EXPECT_EQ(LoadText(good, p), BE::kSuccess) << "the table's base case is valid";
   EXPECT_EQ(LoadText(Nested(20), p), BE::kSuccess);
+  // The ends of the ranges read.
+  for (const std::string& held : {
+           Wrap("<sequence id=\"s\"><video frameRate=\"254270270\"/></sequence>"),
+           Wrap("<sequence id=\"s\"><video frameRate=\"16647192576000000\"/></sequence>"),
+           Wrap("<media id=\"m\" path=\"/a.mov\"><video frameRate=\"254016000\" duration=\"0\"/></media>"),
+           Wrap("<media id=\"m\" path=\"/a.mov\"><video frameRate=\"9223372036854775807\"/></media>"),
+           Wrap(kMedia + "<sequence id=\"s\"><video><track><clip masterclip=\"c\" start=\"0\" end=\"2\" in=\"1\" out=\"1\" "
+                         "speed=\"0.0004656612875245797\"/></track></video></sequence>"),
+       }) {
+    SCOPED_TRACE(held);
+    EXPECT_EQ(LoadText(held, p), BE::kSuccess) << BE::LastLoadDiagnostic();
+  }
 }
 
 TEST(ProjectReader, MissingFileAndSizeLimit) {

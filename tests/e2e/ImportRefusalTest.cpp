@@ -53,8 +53,8 @@ TEST(ImportRefusal, TheLibrarysReasonAndPlaceFollowTheModulesText) {
        "line 16, column 12: element <audio>, attribute channels=\"2\": the value does not parse: expected a channel "
        "layout: mono, stereo, 5.1 or multi"},
       {"a value out of range", "frameRate=\"8475667200\" duration=\"8s\"", "frameRate=\"-5\" duration=\"8s\"",
-       "line 8, column 34: element <video>, attribute frameRate=\"-5\": the value is out of range: expected an integer "
-       "from 1 to "},
+       "line 8, column 34: element <video>, attribute frameRate=\"-5\": the value is out of range: expected a frame "
+       "duration from 254016000 ticks (1000 frames per second) to "},
       {"a required attribute missing", "<clip masterclip=\"beach-clip\" start=\"0s\"", "<clip masterclip=\"beach-clip\"",
        "line 18, column 9: element <clip>, attribute start missing: a required attribute is missing: expected a time"},
       {"not allowed where it stands", "<param type=\"float\" value=\"100\"/>",

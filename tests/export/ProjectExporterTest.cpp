@@ -233,18 +233,22 @@ TEST_F(ProjectExporterTest, AReversedLayerGetsAPositiveSpeedAndAForwardSpan) {
 }
 
 // A change the library refuses ends the export with the library's answer
-// and writes nothing: a stretch of 1 / 4000000 asks for a speed the library
-// does not hold.
+// and writes nothing: a stretch of 1 / 4000000 asks for a speed faster than
+// the library holds, one of 3000 / 1 for one slower than a host layer
+// could play again.
 TEST_F(ProjectExporterTest, AChangeTheLibraryRefusesEndsTheExport) {
-  Load(HostProject(R"({"id": 10, "name": "L", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [4000000, 1],
-                       "offset": [0, 1], "stretch": [1, 4000000]})"));
-  try {
-    ExportAs();
-    FAIL() << "the export went on";
-  } catch (const ExportRefusedError& refused) {
-    EXPECT_EQ(refused.Code(), BE::kErrorInvalidArgument);
+  for (const char* stretch : {"[1, 4000000]", "[3000, 1]"}) {
+    SCOPED_TRACE(stretch);
+    Load(HostProject(R"({"id": 10, "name": "L", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [1, 1],
+                         "offset": [0, 1], "stretch": )" + std::string(stretch) + "}"));
+    try {
+      ExportAs();
+      ADD_FAILURE() << "the export went on";
+    } catch (const ExportRefusedError& refused) {
+      EXPECT_EQ(refused.Code(), BE::kErrorInvalidArgument);
+    }
+    EXPECT_FALSE(fs::exists(folder / "out.tdproj"));
   }
-  EXPECT_FALSE(fs::exists(folder / "out.tdproj"));
 }
 
 TEST_F(ProjectExporterTest, BottomLayerIsPlacedFirstOnTrackZero) {

@@ -40,6 +40,31 @@ TEST(WritableValues, SampleRates) {
   EXPECT_EQ(WritableSampleDuration(0.0), qelmediatypes::kNoTicks);  // no sound: no duration
 }
 
+TEST(WritableValues, VideoFrameRatesAsTheReaderHoldsThem) {
+  using qelmediatypes::FrameRate;
+  const struct {
+    const char* what;
+    int64_t ticks;
+    bool sequence, held;
+  } rows[] = {
+      {"a 999 fps composition", 254270270, true, true},   // what the host answers for 999 fps
+      {"a 1000 fps composition", 254016000, true, false},  // faster than a composition runs
+      {"1000 fps footage", 254016000, false, true},
+      {"1001 fps footage", 253762237, false, false},
+      {"one frame in 65536 s", 254016000000LL * 65536, true, true},
+      {"slower", 254016000000LL * 65536 + 1, false, false},
+      {"footage without a frame rate", qelmediatypes::kNoTicks, false, true},
+      {"a composition without a frame rate", qelmediatypes::kNoTicks, true, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.held)
+      EXPECT_EQ(WritableVideoFrameRate(FrameRate(row.ticks), row.sequence).GetTicksPerFrame(), row.ticks);
+    else
+      EXPECT_THROW(WritableVideoFrameRate(FrameRate(row.ticks), row.sequence), ExportRefusedError);
+  }
+}
+
 TEST(WritableValues, TextsCountInUtf8AgainstTheReadersLimit) {
   const std::size_t limit = BE::GetReadLimits().maxTextBytes;
   EXPECT_NO_THROW(WritableText(std::u16string(limit, u'a')));

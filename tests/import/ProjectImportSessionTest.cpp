@@ -140,7 +140,6 @@ TEST_F(ProjectImportSessionTest, MediaTheHostRefusesGetsNoItemAndTheRestIsImport
   } rows[] = {
       {"a frame of a million by a million", R"(frame="0 0 1000000 1000000" frameRate="8475667200" duration="4s")"},
       {"a duration of the largest tick count", R"(frame="0 0 640 480" frameRate="8475667200" duration="9223372036854775807")"},
-      {"a frame rate of one tick", R"(frame="0 0 640 480" frameRate="1" duration="4s")"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

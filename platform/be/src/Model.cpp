@@ -369,7 +369,7 @@ IActionRef ClipImpl::CreateSetTimeRemappingAction(const TimeRemapping& r) {
 IActionRef ClipImpl::CreateSetSpeedAction(double s) {
   Ref<ClipImpl> self(this);
   return MakeAction([self, s] {
-    if (!(s > 0.0) || s > 1e6) return kErrorInvalidArgument;  // also NaN
+    if (!(s >= kMinClipSpeed) || s > kMaxClipSpeed) return kErrorInvalidArgument;  // also NaN
     self->speed = s;
     return kSuccess;
   });

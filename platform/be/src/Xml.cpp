@@ -506,6 +506,21 @@ Bad Worse(Bad a, Bad b) { return a == Bad::kForm || b == Bad::kForm ? Bad::kForm
 
 std::string IntegerRange(int64_t lo, int64_t hi) { return "an integer from " + std::to_string(lo) + " to " + std::to_string(hi); }
 
+/// A video frame rate: a frame duration from shortest (a sequence's or a
+/// media's) to the longest a host's frame rate holds; a media may have none.
+FrameRate ParseVideoRate(std::string_view s, int64_t shortest, bool noneAllowed) {
+  int64_t v;
+  Bad b = TryInt(s, shortest, kMaxVideoFrameDuration, v);
+  if (b == Bad::kRange && noneAllowed && v == qelmediatypes::kNoTicks) b = Bad::kNone;
+  if (b != Bad::kNone) {
+    const int64_t fps = qelmediatypes::kTicksPerSecond / shortest;
+    BadValue(b, "a frame duration from " + std::to_string(shortest) + " ticks (" + std::to_string(fps) + " frames per second) to " +
+                    std::to_string(kMaxVideoFrameDuration) + " ticks (one frame in 65536 seconds)" +
+                    (noneAllowed ? ", or " + std::to_string(qelmediatypes::kNoTicks) + " for none" : std::string()));
+  }
+  return FrameRate(v);
+}
+
 int64_t ParseInt(std::string_view s, int64_t lo, int64_t hi) {
   int64_t v;
   if (const Bad b = TryInt(s, lo, hi, v); b != Bad::kNone) BadValue(b, IntegerRange(lo, hi));
@@ -537,6 +552,12 @@ int64_t ParseTime(std::string_view s) {
   int64_t v;
   if (const Bad b = TryInt(s, INT64_MIN, INT64_MAX, v); b != Bad::kNone) BadValue(b, kForm);
   return v;
+}
+/// A length of time: a time that is not negative.
+int64_t ParseDuration(std::string_view s) {
+  const int64_t d = ParseTime(s);
+  if (d < 0) BadValue(Bad::kRange, "a duration of 0 or more");
+  return d;
 }
 bool ParseBool(std::string_view s) {
   if (s == "true" || s == "1") return true;
@@ -1098,8 +1119,8 @@ private:
         d.hasVideo = true;
         auto& v = d.video;
         IfAttr(c, "frame", [&](auto s) { v.frameRect = ParseRect(s); });
-        IfAttr(c, "frameRate", [&](auto s) { v.frameDuration = ParseInt(s, 1, INT64_MAX); });
-        IfAttr(c, "duration", [&](auto s) { v.duration = ParseTime(s); });
+        IfAttr(c, "frameRate", [&](auto s) { v.frameDuration = ParseVideoRate(s, kMinMediaFrameDuration, true).GetTicksPerFrame(); });
+        IfAttr(c, "duration", [&](auto s) { v.duration = ParseDuration(s); });
         IfAttr(c, "par", [&](auto s) { v.par = v.sourcePar = ParsePar(s); });
         IfAttr(c, "sourcePar", [&](auto s) { v.sourcePar = ParsePar(s); });
         IfAttr(c, "wholeSequence", [&](auto s) { v.wholeSequence = ParseBool(s); });
@@ -1113,7 +1134,7 @@ private:
         MediaFactory::OfflineAudioStreamInfo a;
         a.sampleDuration = kAudioSampleDuration48k;
         IfAttr(c, "sampleDuration", [&](auto s) { a.sampleDuration = ParseInt(s, 1, INT64_MAX); });
-        IfAttr(c, "duration", [&](auto s) { a.duration = ParseTime(s); });
+        IfAttr(c, "duration", [&](auto s) { a.duration = ParseDuration(s); });
         a.channelValue = 1;
         IfAttr(c, "channels", [&](auto s) { a.channelValue = static_cast<int32_t>(ParseInt(s, 1, kMaxAudioChannels)) - 1; });
         IfAttr(c, "sampleFormat", [&](auto s) { a.sampleFormat = static_cast<int32_t>(ParseInt(s, 0, INT32_MAX)); });
@@ -1306,11 +1327,16 @@ private:
     k.source = mc.Get();
     bool out = false;
     IfAttr(n, "in", [&](auto s) { k.in = ParseTime(s); });
-    IfAttr(n, "out", [&](auto s) { k.out = ParseTime(s), out = true; });
+    IfAttr(n, "out", [&](auto s) {
+      k.out = ParseTime(s), out = true;
+      if (k.out < k.in) BadValue(Bad::kRange, "an out point at or after the in point");
+    });
     if (!out) k.out = mc->sequence ? 0 : mc->GetContentDuration();
     IfAttr(n, "speed", [&](auto s) {
       k.speed = ParseDouble(s);
-      if (!(k.speed > 0.0) || k.speed > 1e6) BadValue(Bad::kRange, "a speed above 0 and at most 1000000");
+      // Slower speeds have no stretch a host layer can play.
+      if (!(k.speed >= kMinClipSpeed) || k.speed > kMaxClipSpeed)
+        BadValue(Bad::kRange, "a speed of at least 1000000/2147483647 and at most 1000000");
     });
     IfAttr(n, "reverse", [&](auto s) { k.reversed = ParseBool(s); });
     IfAttr(n, "fit", [&](auto s) { k.fit = ParseBool(s); });
@@ -1333,10 +1359,7 @@ private:
   void ReadMarkers(pugi::xml_node m, MarkerCollectionImpl& markers) {
     auto x = VRT::MakeObjectRef<MarkerImpl>();
     x->start = ParseTime(Attr(m, "start"));
-    IfAttr(m, "duration", [&](auto s) {
-      x->duration = ParseTime(s);
-      if (x->duration < 0) BadValue(Bad::kRange, "a duration of 0 or more");
-    });
+    IfAttr(m, "duration", [&](auto s) { x->duration = ParseDuration(s); });
     x->name = Text(FindAttr(m, "name"));
     x->comment = Text(FindAttr(m, "comment"));
     if (FindAttr(m, "type")) x->type = Text(FindAttr(m, "type"));
@@ -1363,7 +1386,7 @@ private:
     if (video) {
       group.rate = qelmediatypes::kFrameRate_VideoNTSC;
       group.rect = {0, 0, 1920, 1080};
-      IfAttr(g, "frameRate", [&](auto s) { group.rate = FrameRate(ParseInt(s, 1, INT64_MAX)); });
+      IfAttr(g, "frameRate", [&](auto s) { group.rate = ParseVideoRate(s, kMinSequenceFrameDuration, false); });
       IfAttr(g, "frame", [&](auto s) { group.rect = ParseRect(s); });
       IfAttr(g, "par", [&](auto s) { group.par = ParsePar(s); });
     } else {
