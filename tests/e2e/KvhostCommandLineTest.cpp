@@ -44,7 +44,7 @@ TEST_F(KvhostCommandLine, EachCommandLineAnswersItsStatusAndSaysWhy) {
       {"show @SRC@/tests/e2e/ExportHandMade.json", 0, "project \"Hand Made\""},
       // The shared options after the subcommand as well as before it.
       {"info --fail-call 23 --fail-code 2", 1, "host shows: Only projects created with Tandrel are supported."},
-      {"info --without-suite 'KVGP Command Suite'", 1, "failed with code 13"},
+      {"info --without-suite 'KVGP Command Suite'", 1, "failed with code 13 (KVGP_Err_MISSING_SUITE: the suite asked for is not offered)"},
       // An error the module or the host reported, or a run that did not end clean.
       {"--module /nonexistent/TandrelImport.so info", 1, "cannot open"},
       {"--without-suite 'KVGP Proj Suite' import @SRC@/examples/two-clips.tdproj --no-ui",
@@ -161,12 +161,32 @@ TEST_F(KvhostCommandLine, VerboseShowsWhatFailedInTheHost) {
   const ProgramRun verbose = Run(command + " --verbose");
   EXPECT_EQ(verbose.exitCode, 1) << verbose.output;
   EXPECT_THAT(verbose.output, HasSubstr("host shows: Unknown error."));
-  EXPECT_THAT(verbose.output, HasSubstr("host log: call 40, Item.GetActiveItem: injected error 1"));
+  EXPECT_THAT(verbose.output, HasSubstr("host log: call 40, Item.GetActiveItem: injected error 1 (KVGP_Err_GENERIC: an unspecified failure)"));
+  const ProgramRun named = Run(command + " --fail-code 1414791170 --verbose");
+  EXPECT_THAT(named.output, HasSubstr("injected error 1414791170 (T_Err_BAD_VALUE: "));
 
   // The calls the host refused on its own: the example's media are not on this machine.
   const ProgramRun refused = Run("--verbose import @SRC@/examples/two-clips.tdproj --no-ui --save @TMP@/two.json");
   EXPECT_EQ(refused.exitCode, 0) << refused.output;
-  EXPECT_THAT(refused.output, HasSubstr("host log: Footage.NewFootage: error 12"));
+  EXPECT_THAT(refused.output, HasSubstr("host log: Footage.NewFootage: error 12 (KVGP_Err_NOT_FOUND: no such object)"));
+}
+
+TEST_F(KvhostCommandLine, WhatTheModuleAnswersIsNamedWhenItIsAHostCode) {
+  // A preview of a layer 2^31 - 1 s long: its times do not fit host times.
+  std::string wav = "RIFF" + std::string("\x28\x00\x00\x00", 4) + "WAVEfmt " + std::string("\x10\0\0\0\x01\0\x02\0", 8) +
+                    std::string("\x80\xbb\0\0\0\xee\x02\0\x04\0\x10\0", 12) + "data" + std::string("\x04\0\0\0", 4) +
+                    std::string(4, '\x10');
+  std::ofstream(folder / "tone.wav", std::ios::binary) << wav;
+  std::ofstream(folder / "long.json") << R"({"format": "kvhost project", "version": 1, "name": "Long",
+    "soundFormat": {"sampleRate": 48000.0, "encoding": 1, "bytesPerSample": 2, "channels": 2, "reserved": 0},
+    "items": [{"id": 1, "type": "footage", "name": "tone.wav", "parent": null,
+               "footage": {"kind": "file", "path": ")" + (folder / "tone.wav").string() + R"(", "duration": [1, 10]}},
+              {"id": 2, "type": "composition", "name": "Edit", "parent": null, "width": 640, "height": 480,
+               "duration": [2147483647, 1], "frameRate": 25,
+               "layers": [{"id": 5, "source": 1, "flags": 2, "duration": [2147483647, 1]}]}]})";
+  const ProgramRun run = Run("preview @TMP@/long.json 2 --layer 0");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("making the preview answered 1414791169 (T_Err_OUT_OF_RANGE: a result that does not fit a host time)"));
 }
 
 TEST_F(KvhostCommandLine, VerboseShowsTheTelemetryEventsSent) {

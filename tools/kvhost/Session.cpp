@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "BE/Backend.h"
+#include "kvhost/ErrorCodes.h"
 #include "kvhost/Host.h"
 #include "kvhost/Internal.h"
 #include "kvhost/Memory.h"
@@ -79,7 +80,7 @@ bool Session::Start() {
   mEntryResult = kvhost::CallEntryPoint(*mModule, kPluginID);
   PrintReports();  // what the module showed while it started
   if (mEntryResult != 0)
-    Fail("the entry point " + mModule->properties.EntryPoint() + " failed with code " + std::to_string(mEntryResult));
+    Fail("the entry point " + mModule->properties.EntryPoint() + " failed with code " + kvhost::DescribeErrorCode(mEntryResult));
   return true;
 }
 
@@ -119,7 +120,7 @@ bool Session::RunMenuCommand(KVGP_MenuID menu, const std::string& what) {
   PrintLoadDiagnostic();
   if (!handled) {
     Fail("the " + what + " command was not handled" +
-         (result != 0 ? " (it answered " + std::to_string(result) + ")" : std::string()));
+         (result != 0 ? " (it answered " + kvhost::DescribeErrorCode(result) + ")" : std::string()));
     return false;
   }
   if (result != 0) {
@@ -154,7 +155,7 @@ void Session::Shutdown() {
   const KVGP_Err death = host.RunDeathHooks();
   PrintReports();
   std::vector<std::string> problems;
-  if (death) problems.push_back("death hook answered " + std::to_string(death));
+  if (death) problems.push_back("death hook answered " + kvhost::DescribeErrorCode(death));
   for (const auto& held : host.HeldSuites())
     problems.push_back("still held: \"" + held.name + "\" " + std::to_string(held.version) + " (" +
                        std::to_string(held.count) + "x)");
@@ -175,7 +176,7 @@ void Session::PrintHostLog() {
   std::cerr << std::flush;
   if (mOptions.verbose) {
     for (const kvhost::InjectedFailure& failure : host.InjectedFailures())
-      std::cerr << "host log: call " << failure.call << ", " << failure.procedure << ": injected error " << failure.code
+      std::cerr << "host log: call " << failure.call << ", " << failure.procedure << ": injected error " << kvhost::DescribeErrorCode(failure.code)
                 << "\n";
     const kvhost::ShellState& shell = host.Shell();
     for (const std::string& text : shell.droppedErrorReports)

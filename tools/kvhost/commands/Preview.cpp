@@ -14,6 +14,7 @@
 #include "CorvixPlaybackSuite.h"
 #include "ModuleSuite.h"
 #include "Session.h"
+#include "kvhost/ErrorCodes.h"
 #include "kvhost/Host.h"
 #include "kvhost/Internal.h"
 #include "kvhost/ProjectModel.h"
@@ -71,11 +72,11 @@ void PrintLevels(std::ostream& out, double time, const double (&levels)[2][3]) {
 // Plays the preview to its end on the driven clock, a line per step.
 void Play(Session& session, const CorvixPlaybackSuite2& suite, TandrelPlaybackH handle, const PreviewOptions& o,
           double seconds) {
-  if (KVGP_Err err = suite.PreparePlayback(handle)) return session.Fail("preparing the preview answered " + std::to_string(err));
+  if (KVGP_Err err = suite.PreparePlayback(handle)) return session.Fail("preparing the preview answered " + kvhost::DescribeErrorCode(err));
   if (KVGP_Err err = suite.SetPlaybackTime(handle, HostTime(o.from)))
-    return session.Fail("setting the preview's start answered " + std::to_string(err));
+    return session.Fail("setting the preview's start answered " + kvhost::DescribeErrorCode(err));
   if (KVGP_Err err = suite.StartPlayback(handle, HostTime(seconds)))
-    return session.Fail("starting the preview answered " + std::to_string(err));
+    return session.Fail("starting the preview answered " + kvhost::DescribeErrorCode(err));
   session.Out() << "  time   level  L peak   L rms  R peak   R rms   (dB)\n";
   const long steps = std::lround(std::ceil(seconds / kStep)) + 1;
   for (long k = 1; k <= steps && PB::Engine::PlayingPlayers() > 0; ++k) {
@@ -83,7 +84,7 @@ void Play(Session& session, const CorvixPlaybackSuite2& suite, TandrelPlaybackH 
     double levels[2][3] = {};
     for (int32_t c = 0; c < 2; ++c)
       if (KVGP_Err err = suite.GetPlaybackLevels(handle, c, &levels[c][0], &levels[c][1], &levels[c][2]))
-        return session.Fail("reading the preview's levels answered " + std::to_string(err));
+        return session.Fail("reading the preview's levels answered " + kvhost::DescribeErrorCode(err));
     PrintLevels(session.Out(), o.from + static_cast<double>(k) * kStep, levels);
   }
 }
@@ -115,12 +116,12 @@ int RunPreview(const GlobalOptions& options, const PreviewOptions& o) {
       if (made == -1 && !handle) {
         session.Fail(layer ? "the layer has no audio the module can play" : "the item has no audio the module can play");
       } else if (made != 0 || !handle) {
-        session.Fail("making the preview answered " + std::to_string(made));
+        session.Fail("making the preview answered " + kvhost::DescribeErrorCode(made));
       } else {
         Play(session, *suite, handle, o, o.seconds >= 0 ? o.seconds : duration);
       }
       if (handle) {
-        if (KVGP_Err err = suite->DisposePlayback(handle)) session.Fail("disposing the preview answered " + std::to_string(err));
+        if (KVGP_Err err = suite->DisposePlayback(handle)) session.Fail("disposing the preview answered " + kvhost::DescribeErrorCode(err));
       }
     }
     for (const std::string& entry : kvhost::internal::LogEntries()) session.Transcript() << "host log: " << entry << "\n";

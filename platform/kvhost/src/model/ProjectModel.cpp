@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kvhost/ErrorCodes.h"
 #include "kvhost/Host.h"
 #include "kvhost/Model.h"
 #include "kvinternal/BEE_Project.h"
@@ -1212,7 +1213,7 @@ void DisposeExportedValue(const StreamInfo& info, KVGP_StreamVal* val) {
 
 KVGP_Err Refuse(const char* procedure, KVGP_Err err) {
   if (err != KVGP_Err_NONE)
-    Host::Get().ReportHostError(std::string(procedure) + ": error " + std::to_string(err));
+    Host::Get().ReportHostError(std::string(procedure) + ": error " + DescribeErrorCode(err));
   return err;
 }
 
