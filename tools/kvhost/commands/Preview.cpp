@@ -8,6 +8,8 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include "Commands.h"
 #include "PB/Engine.h"
@@ -18,6 +20,7 @@
 #include "kvhost/Host.h"
 #include "kvhost/Internal.h"
 #include "kvhost/ProjectModel.h"
+#include "qelcore/utility/TextConversion.h"
 
 namespace kvtool {
 namespace {
@@ -63,30 +66,91 @@ std::string FindTarget(const PreviewOptions& o, KVGP_ItemH* item, KVGP_LayerH* l
   return std::string();
 }
 
-void PrintLevels(std::ostream& out, double time, const double (&levels)[2][3]) {
-  out << std::fixed << std::setprecision(1) << std::setw(6) << time << std::setw(8) << levels[0][0];
+// A reversed layer that the item or layer plays, itself or in a composition
+// it nests: the module cannot play the sound of a reversed layer, so it
+// refuses the whole preview. Null when there is none.
+const kvhost::model::Layer* ReversedLayer(const kvhost::model::Project& project, const kvhost::model::Layer* layer,
+                                          int32_t compID) {
+  if (layer && layer->stretch.num < 0) return layer;
+  std::vector<int32_t> comps{layer ? layer->sourceID : compID};
+  std::set<int32_t> seen;
+  while (!comps.empty()) {
+    const int32_t id = comps.back();
+    comps.pop_back();
+    const kvhost::model::Item* item = project.FindItem(id);
+    if (!item || !item->comp || !seen.insert(id).second) continue;
+    for (const int32_t layerID : item->comp->layers) {
+      const kvhost::model::Layer* l = project.FindLayer(layerID);
+      if (!l) continue;
+      if (l->stretch.num < 0) return l;
+      comps.push_back(l->sourceID);
+    }
+  }
+  return nullptr;
+}
+
+// Why the module refused to make the preview.
+std::string RefusalReason(const PreviewOptions& o, KVGP_LayerH layer) {
+  const kvhost::model::Project& project = *kvhost::model::Current();
+  const kvhost::model::Layer* target = layer ? kvhost::model::LayerOf(layer) : nullptr;
+  std::string text = layer ? "the layer has no audio the module can play" : "the item has no audio the module can play";
+  if (const kvhost::model::Layer* reversed = ReversedLayer(project, target, o.itemID)) {
+    const std::string which = "\"" + qelcore::utility::UTF16ToUTF8(reversed->name) + "\" (layer " +
+                              std::to_string(reversed->id) + ")";
+    if (reversed == target)
+      text += ": it is reversed";
+    else
+      text += std::string(target ? ": its source composition" : ": the composition") + " holds a reversed layer, " + which;
+    text += ", and the module plays no reversed sound";
+  }
+  return text;
+}
+
+// A time in seconds of whole milliseconds, with as many decimals as it needs (at least one).
+std::string TimeLabel(int64_t ms) {
+  std::ostringstream text;
+  const int decimals = ms % 100 == 0 ? 1 : ms % 10 == 0 ? 2 : 3;
+  text << std::fixed << std::setprecision(decimals) << static_cast<double>(ms) / 1000.0;
+  return text.str();
+}
+
+void PrintLevels(std::ostream& out, int64_t endMs, const double (&levels)[2][3]) {
+  out << std::fixed << std::setprecision(1) << std::setw(6) << TimeLabel(endMs) << std::setw(8) << levels[0][0];
   for (int c = 0; c < 2; ++c) out << std::setw(8) << levels[c][1] << std::setw(8) << levels[c][2];
   out << "\n";
 }
 
 // Plays the preview to its end on the driven clock, a line per step.
 void Play(Session& session, const CorvixPlaybackSuite2& suite, TandrelPlaybackH handle, const PreviewOptions& o,
-          double seconds) {
+          double seconds, double duration) {
   if (KVGP_Err err = suite.PreparePlayback(handle)) return session.Fail("preparing the preview answered " + kvhost::DescribeErrorCode(err));
   if (KVGP_Err err = suite.SetPlaybackTime(handle, HostTime(o.from)))
     return session.Fail("setting the preview's start answered " + kvhost::DescribeErrorCode(err));
   if (KVGP_Err err = suite.StartPlayback(handle, HostTime(seconds)))
     return session.Fail("starting the preview answered " + kvhost::DescribeErrorCode(err));
-  session.Out() << "  time   level  L peak   L rms  R peak   R rms   (dB)\n";
+  // Each line is labelled with the end of the block it meters: a step later,
+  // or where the request or the item ends.
+  const int64_t fromMs = HostTime(o.from).value, endMs = fromMs + HostTime(seconds).value;
+  const int64_t durationMs = std::llround(duration * 1000.0);
+  const int64_t stepMs = std::llround(kStep * 1000.0);
   const long steps = std::lround(std::ceil(seconds / kStep)) + 1;
-  for (long k = 1; k <= steps && PB::Engine::PlayingPlayers() > 0; ++k) {
+  long k = 1;
+  for (; k <= steps && PB::Engine::PlayingPlayers() > 0; ++k) {
+    if (k == 1) session.Out() << "  time   level  L peak   L rms  R peak   R rms   (dB)\n";
     PB::Engine::Advance(kStep);
     double levels[2][3] = {};
     for (int32_t c = 0; c < 2; ++c)
       if (KVGP_Err err = suite.GetPlaybackLevels(handle, c, &levels[c][0], &levels[c][1], &levels[c][2]))
         return session.Fail("reading the preview's levels answered " + kvhost::DescribeErrorCode(err));
-    PrintLevels(session.Out(), o.from + static_cast<double>(k) * kStep, levels);
+    const int64_t blockStart = fromMs + (k - 1) * stepMs;
+    int64_t blockEnd = std::min(blockStart + stepMs, endMs);
+    if (durationMs > blockStart) blockEnd = std::min(blockEnd, durationMs);
+    PrintLevels(session.Out(), blockEnd, levels);
   }
+  // A request that plays nothing is answered alike with or without --wav.
+  if (k == 1)
+    session.Fail(seconds <= 0.0 ? "nothing was played: the preview was asked for 0 seconds"
+                                : "nothing was played: the audio ends before " + TimeLabel(fromMs) + " s");
 }
 
 int RunPreview(const GlobalOptions& options, const PreviewOptions& o) {
@@ -114,11 +178,11 @@ int RunPreview(const GlobalOptions& options, const PreviewOptions& o) {
       TandrelPlaybackH handle = nullptr;
       const KVGP_Err made = layer ? suite->NewPlaybackAt(layer, &handle) : suite->NewPlayback(item, &handle);
       if (made == -1 && !handle) {
-        session.Fail(layer ? "the layer has no audio the module can play" : "the item has no audio the module can play");
+        session.Fail(RefusalReason(o, layer));
       } else if (made != 0 || !handle) {
         session.Fail("making the preview answered " + kvhost::DescribeErrorCode(made));
       } else {
-        Play(session, *suite, handle, o, o.seconds >= 0 ? o.seconds : duration);
+        Play(session, *suite, handle, o, o.seconds >= 0 ? o.seconds : duration, duration);
       }
       if (handle) {
         if (KVGP_Err err = suite->DisposePlayback(handle)) session.Fail("disposing the preview answered " + kvhost::DescribeErrorCode(err));
