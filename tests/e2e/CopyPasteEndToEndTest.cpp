@@ -13,8 +13,10 @@
 #include <map>
 #include <set>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "RunProgram.h"
+#include "playback/SoundFiles.h"
 
 namespace {
 
@@ -189,6 +191,59 @@ TEST_F(CopyPasteEndToEnd, AClipboardThatHoldsNoCopyIsReportedWithItsPlaceAndChan
       EXPECT_THAT(run.output, HasSubstr("kvhost: " + clip.string() + ": "));
       EXPECT_EQ(RunKvhost("show '" + out.string() + "'").output, before);
     }
+  }
+}
+
+// What is pasted copies as it was copied: copy, paste and copy again give
+// the same exchange XML but for the ids the host gave the new items.
+TEST_F(CopyPasteEndToEnd, PastedLayersAndItemsCopyAsTheyWereCopied) {
+  const auto sound = [&](const std::string& name, int channels) {
+    const std::string path = (folder / name).string();
+    EXPECT_TRUE(soundfiles::WriteWav(path, 48000, channels, 96000, [](long i, int c) { return 0.1 * ((i + c) % 7); }));
+    return path;
+  };
+  const fs::path host = folder / "host.json";
+  std::ofstream(host) << R"({"format": "kvhost project", "version": 1, "name": "Again",
+    "soundFormat": {"sampleRate": 48000.0, "encoding": 1, "bytesPerSample": 2, "channels": 2, "reserved": 0},
+    "items": [
+      {"id": 1, "type": "footage", "name": "music.wav", "parent": null, "footage": {"kind": "file", "path": ")"
+                      << sound("music.wav", 2) << R"("}},
+      {"id": 2, "type": "footage", "name": "voice.wav", "parent": null, "footage": {"kind": "file", "path": ")"
+                      << sound("voice.wav", 1) << R"("}},
+      {"id": 3, "type": "footage", "name": "clip.mov", "parent": null,
+       "footage": {"kind": "placeholder", "path": "/footage/clip.mov", "width": 640, "height": 480,
+                   "duration": [4, 1], "hasVideo": true, "hasAudio": false}},
+      {"id": 4, "type": "composition", "name": "Main", "parent": null, "width": 640, "height": 480,
+       "duration": [4, 1], "frameDuration": [1, 25], "layers": [
+         {"id": 10, "name": "music.wav", "source": 1, "flags": 2, "duration": [2, 1], "offset": [12, 25],
+          "effects": [{"matchName": "NVLR Aud Stereo Mixer", "params": [{"index": 1, "value": 100}, {"index": 2, "value": 25}]}]},
+         {"id": 11, "name": "voice.wav", "source": 2, "flags": 2, "inPoint": [12, 25], "duration": [1, 1], "offset": [0, 1]},
+         {"id": 12, "name": "clip.mov", "source": 3, "flags": 1, "duration": [3, 1], "offset": [1, 1], "stretch": [1, 2],
+          "markers": [{"time": [1, 1], "value": {"comment": "beat"}}]}]},
+      {"id": 5, "type": "composition", "name": "Target", "parent": null, "width": 640, "height": 480,
+       "duration": [4, 1], "frameDuration": [1, 25]},
+      {"id": 6, "type": "folder", "name": "Pasted", "parent": null}]})";
+  // The ids the host gives: of compositions and of the exchange's own objects.
+  const auto withoutIDs = [](const std::string& xml) {
+    return std::regex_replace(xml, std::regex(R"(key="KVCompID" type="int32" value="[0-9]+")"), "key=\"KVCompID\"");
+  };
+  const struct {
+    const char* what;
+    std::string copy, paste, copyAgain;
+  } rows[] = {
+      {"layers", "--layers 4 0 1 2", "--into-comp 5", "--layers 5 0 1 2"},
+      {"items", "--items 1 2 3 4", "--into-folder 6", "--items 7 8 9 10"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path first = folder / "first.xml", again = folder / "again.xml", pasted = folder / "pasted.json";
+    const ProgramRun copy = Copy(host.string(), row.copy, first);
+    ASSERT_EQ(copy.exitCode, 0) << copy.output;
+    const ProgramRun paste = Paste(host.string(), first, row.paste, pasted);
+    ASSERT_EQ(paste.exitCode, 0) << paste.output;
+    const ProgramRun copyAgain = Copy(pasted.string(), row.copyAgain, again);
+    ASSERT_EQ(copyAgain.exitCode, 0) << copyAgain.output;
+    EXPECT_EQ(withoutIDs(ReadWholeFile(again)), withoutIDs(ReadWholeFile(first)));
   }
 }
 
