@@ -307,6 +307,27 @@ fs::path SourceDir() {
   return source ? source : ".";
 }
 
+// A media file of a hand-made project: RATE-CHANNELS.wav is 3 s of 16-bit
+// sound at that rate with that many channels; any other file is empty.
+void WriteMediaFile(const fs::path& path) {
+  unsigned rate = 0, channels = 0;
+  std::ofstream out(path, std::ios::binary);
+  if (std::sscanf(path.filename().c_str(), "%u-%u.wav", &rate, &channels) != 2 || channels == 0 || channels > 8) return;
+  const uint32_t frames = 3 * rate, bytes = frames * channels * 2;
+  std::string wav = "RIFF";
+  const auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  const auto u16 = [&](uint32_t v) { wav += static_cast<char>(v & 0xff), wav += static_cast<char>((v >> 8) & 0xff); };
+  u32(36 + bytes);
+  wav += "WAVEfmt ";
+  u32(16), u16(1), u16(channels), u32(rate), u32(rate * channels * 2), u16(channels * 2), u16(16);
+  wav += "data";
+  u32(bytes);
+  for (uint32_t i = 0; i < frames * channels; ++i) u16((i * 37) % 20000);
+  out << wav;
+}
+
 // Imports the project, exports what the import built, imports the export and
 // compares the two host projects.
 void RoundTrip(const fs::path& example) {
@@ -323,8 +344,9 @@ void RoundTrip(const fs::path& example) {
     ASSERT_TRUE(fs::exists(to)) << run.output;
   };
   // A hand-made project may name media files in a folder of its own (@MEDIA@):
-  // the files are made empty in the test's folder (the reference host reads
-  // what a file holds from its name).
+  // the files are made in the test's folder, a sound file RATE-CHANNELS.wav
+  // as 3 s of such sound (which the reference host reads), any other empty
+  // (which the host takes by its extension).
   fs::path input = example;
   {
     std::ifstream in(example);
@@ -334,7 +356,7 @@ void RoundTrip(const fs::path& example) {
       fs::create_directories(media);
       const std::regex file("@MEDIA@/([^\"]+)");
       for (auto it = std::sregex_iterator(text.begin(), text.end(), file); it != std::sregex_iterator(); ++it)
-        std::ofstream(media / (*it)[1].str());
+        WriteMediaFile(media / (*it)[1].str());
       text = std::regex_replace(text, std::regex("@MEDIA@"), media.string());
       input = folder / example.filename();
       std::ofstream(input) << text;
@@ -391,6 +413,8 @@ INSTANTIATE_TEST_SUITE_P(HandMade, ExportRoundTrip,
                              // A layered image, inverted and ignored alpha, sound-only offline
                              // media heard and muted, a placeholder named otherwise than its file.
                              "tests/e2e/roundtrip/footage.tdproj",
+                             // Sound files the host reads: another rate, one channel.
+                             "tests/e2e/roundtrip/sound-files.tdproj",
                              // A sequence in two bins and one that no bin lists.
                              "tests/e2e/fixtures/sequences-in-bins.tdproj"),
                          [](const testing::TestParamInfo<std::string>& info) {

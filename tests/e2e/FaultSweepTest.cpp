@@ -260,8 +260,10 @@ Road ExportRoad(const std::string& example, const std::string& hostProject = "")
 
 // ---- the audio preview road ----
 
-// A short stereo sound file, footage of a composition with it as one layer,
-// previewed from start to end on the playback engine's driven clock.
+// A short stereo sound file, footage of a composition with it as one layer
+// whose stereo mixer sets each channel's level, previewed from start to end on
+// the playback engine's driven clock, its levels read for both channels and
+// for one the meter does not have.
 Road PreviewRoad() {
   Road road;
   road.name = "preview composition";
@@ -292,7 +294,9 @@ Road PreviewRoad() {
                  "footage": {"kind": "file", "path": ")" + sound + R"(", "duration": [1, 5]}},
                 {"id": 2, "type": "composition", "name": "Edit", "parent": null, "width": 640, "height": 480,
                  "duration": [1, 5], "frameRate": 25,
-                 "layers": [{"id": 5, "source": 1, "flags": 2, "duration": [1, 5]}]}]})");
+                 "layers": [{"id": 5, "source": 1, "flags": 2, "duration": [1, 5],
+                   "effects": [{"matchName": "NVLR Aud Stereo Mixer",
+                                "params": [{"index": 1, "value": 100}, {"index": 2, "value": 25}]}]}]}]})");
     PB::Engine::Reset();
     PB::Engine::SetDrivenClock(true);
     PB::Engine::StartRecording(played);
@@ -316,7 +320,7 @@ Road PreviewRoad() {
     for (int step = 0; outcome.result == 0 && step < 3; ++step) {
       PB::Engine::Advance(0.1);
       double levels[3];
-      outcome.result = suite->GetPlaybackLevels(handle, 0, &levels[0], &levels[1], &levels[2]);
+      outcome.result = suite->GetPlaybackLevels(handle, step, &levels[0], &levels[1], &levels[2]);
     }
     if (handle) {
       const KVGP_Err disposed = suite->DisposePlayback(handle);
