@@ -266,8 +266,7 @@ std::vector<std::string> Judge(const Road& road, const RunRecord& clean, const R
   } else {
     if (!run.command.handled) problems.push_back("the command was not marked handled");
     if (run.commandReports != 0) problems.push_back("the command answered 0 but showed " + shown(run.commandReports));
-    const bool designed = road.designedSilentLoss && road.designedSilentLoss(clean, run);
-    if (run.result != clean.result && !startReported && !designed)
+    if (run.result != clean.result && !startReported && !ChangedByDesign(road, clean, run))
       problems.push_back("silent partial result: the command answered 0, nothing was shown, and its result differs "
                          "from the clean run at " + FirstDifference(clean.result, run.result));
   }
@@ -276,11 +275,16 @@ std::vector<std::string> Judge(const Road& road, const RunRecord& clean, const R
   return problems;
 }
 
+bool ChangedByDesign(const Road& road, const RunRecord& clean, const RunRecord& run) {
+  return run.command.ran && run.command.result == 0 && run.startReports == 0 && run.result != clean.result &&
+         road.designedSilentLoss && road.designedSilentLoss(clean, run);
+}
+
 std::string SweepSummary::Line() const {
   std::ostringstream line;
   line << "fault sweep: " << road << ": " << cleanCalls << " host calls, " << failurePoints << " failure points";
   if (stride > 1) line << " (one call in " << stride << ")";
-  line << ", " << passed << " passed";
+  line << ", " << passed << " passed (" << changedByDesign << " of them changed the result by design)";
   if (knownFailures) line << ", " << knownFailures << " known failures";
   if (failurePoints > passed + knownFailures) line << ", " << failurePoints - passed - knownFailures << " FAILED";
   return line.str();
@@ -320,6 +324,7 @@ SweepSummary Sweep(const Road& road, uint64_t stride) {
     ++summary.failurePoints;
     if (problems.empty()) {
       ++summary.passed;
+      if (ChangedByDesign(road, clean, run)) ++summary.changedByDesign;
       continue;
     }
     const std::string key = fault.kind == Fault::Kind::kWithholdSuite ? "without " + fault.suite : run.failedProcedure;

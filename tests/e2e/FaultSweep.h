@@ -90,12 +90,17 @@ RunRecord RunRoad(const Road& road, const Fault& fault);
 /// Checks a run against the clean run: the problems it has (none when it passed).
 std::vector<std::string> Judge(const Road& road, const RunRecord& clean, const RunRecord& run, const Fault& fault);
 
+/// Whether a run that passed gave another result than the clean run, silently,
+/// as the road is designed to (its designedSilentLoss).
+bool ChangedByDesign(const Road& road, const RunRecord& clean, const RunRecord& run);
+
 /// The figures of one road's sweep.
 struct SweepSummary {
   std::string road;
   uint64_t cleanCalls = 0;
   std::size_t failurePoints = 0;  // runs made: failed calls sampled plus suites withheld
   std::size_t passed = 0;
+  std::size_t changedByDesign = 0;  // of the passed: a silent result other than the clean run's, by design
   std::size_t knownFailures = 0;
   uint64_t stride = 1;
   // The failing runs by the procedure that was made to fail (or the suite

@@ -492,6 +492,27 @@ TEST_P(FaultSweep, EveryFailureEndsWithOneReportAndNothingHeld) {
                     << failures.first;
   }
   EXPECT_GT(summary.cleanCalls, 0u);
+  // Every example has footage, and a footage call that fails drops that
+  // footage by design: an import's full sweep shows such runs among the passed.
+  if (summary.stride == 1 && road->name.rfind("import ", 0) == 0) {
+    EXPECT_GT(summary.changedByDesign, 0u);
+  }
+  if (!road->designedSilentLoss) {
+    EXPECT_EQ(summary.changedByDesign, 0u);
+  }
+}
+
+TEST(FaultSweepSummary, TheLineSaysHowManyPassedRunsChangedTheResultByDesign) {
+  sweep::SweepSummary summary;
+  summary.road = "import two-clips";
+  summary.cleanCalls = 116;
+  summary.failurePoints = 137;
+  summary.passed = 136;
+  summary.changedByDesign = 11;
+  summary.knownFailures = 1;
+  EXPECT_EQ(summary.Line(),
+            "fault sweep: import two-clips: 116 host calls, 137 failure points, 136 passed (11 of them changed the result "
+            "by design), 1 known failures");
 }
 
 std::vector<std::string> RoadNames() {
