@@ -1,5 +1,6 @@
 #include "export/ClipPlacement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "export/TickMath.h"
@@ -22,28 +23,20 @@ std::optional<ClipSpan> PlaceClip(const LayerSpan& layer) {
   ClipSpan clip;
   clip.speed = std::fabs(s);
   clip.reversed = s < 0 && layer.sourceLength > 0;
-  if (clip.reversed) {
-    // The clip plays from the source's end: its in point is how far before
-    // the end the layer's last frame (in its own time) lies.
-    clip.in = Over(Sub(layer.sourceLength, layer.end), clip.speed);
-    clip.out = Over(Sub(layer.sourceLength, layer.in), clip.speed);
-  } else {
-    clip.in = Over(SaturatingAbs(layer.in), clip.speed);
-    clip.out = Over(SaturatingAbs(layer.end), clip.speed);
-  }
-  // A reversed layer begins in the composition where its own time ends.
-  clip.start = s < 0 ? layer.compEnd : layer.compIn;
-  clip.end = s < 0 ? layer.compIn : layer.compEnd;
-  if (clip.end < clip.start) return std::nullopt;
-  if (clip.start < 0 && clip.end < 0) return std::nullopt;
-  if (clip.start < 0) {
-    clip.in = Add(clip.in, SaturatingAbs(clip.start));
-    clip.start = 0;
-  }
-  // The layer's times are read apart and rounded apart: a layer cut off right
-  // up to its end may come out a tick short, and a clip's out point is never
-  // before its in point.
-  if (clip.out < clip.in) clip.out = clip.in;
+  // The clip plays from the source time of the layer's own start; reversed,
+  // from how far before the source's end the layer's last frame (in its own
+  // time) lies.
+  const int64_t from = clip.reversed ? Over(Sub(layer.sourceLength, layer.end), clip.speed)
+                                     : Over(SaturatingAbs(layer.in), clip.speed);
+  clip.start = std::max<int64_t>(layer.first, 0);
+  clip.end = layer.stop;
+  if (clip.end < clip.start) return std::nullopt;  // wholly before zero
+  // In and out points count on the timeline's scale: the clip's first frame
+  // lies as far into its source as it lies after the layer's own start.
+  clip.in = Add(from, Sub(clip.start, std::min(layer.compEarly, clip.start)));
+  // The out point lies as far after the in point as the clip's end after its
+  // start, so it is never before it.
+  clip.out = Add(clip.in, Sub(clip.end, clip.start));
   return clip;
 }
 

@@ -15,10 +15,11 @@ namespace Tandrel {
 
 /// What a layer's timing is read as, in ticks.
 struct LayerSpan {
-  int64_t in = 0;        // the layer's in point in its own time (media time of footage)
-  int64_t end = 0;       // in point plus duration, in its own time
-  int64_t compIn = 0;    // the composition time of the in point (the later end of a reversed layer)
-  int64_t compEnd = 0;   // the composition time of in plus duration (the earlier end of a reversed layer)
+  int64_t in = 0;         // the layer's in point in its own time (media time of footage)
+  int64_t end = 0;        // in point plus duration, in its own time
+  int64_t compEarly = 0;  // where the layer's span begins in the composition (its out end, reversed)
+  int64_t first = 0;      // the first frame the layer shows, and the frame after its last
+  int64_t stop = 0;
   double stretch = 1.0;  // layer time per composition time: the speed, negative when reversed
   int64_t sourceLength = 0;  // the clip's whole source in media time (0: none, such as a still)
 };
@@ -31,8 +32,10 @@ struct ClipSpan {
 };
 
 /// The clip for a layer; none for a stretch of zero or one that is not a
-/// finite number, and for a layer that lies wholly before zero. The part of
-/// a layer before zero is cut off, and its clip starts that much later.
+/// finite number, and for a layer that lies wholly before zero. The clip
+/// covers the frames the layer shows, and its in point is the source time of
+/// the first of them: the part of a layer before its first frame (or before
+/// zero) is cut off, and its clip starts that much later in its source.
 std::optional<ClipSpan> PlaceClip(const LayerSpan& layer);
 
 /// Where a layer's marker at layer time t goes on its clip: the inverse of

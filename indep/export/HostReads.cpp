@@ -392,12 +392,17 @@ int64_t LayerOutPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMo
   return (sum + qelmediatypes::TickTime(frame.IsNoDuration() ? 0 : frame.GetTicksPerFrame())).GetTicks();
 }
 
-double LayerStretch(const SuiteRegistry& r, const Layer& layer) {
+KVGP_Ratio LayerStretchRatio(const SuiteRegistry& r, const Layer& layer) {
   return Remember(&layer.stretch, [&] {
     KVGP_Ratio stretch{1, 1};
     Check(r.LayerSuite()->GetLayerStretch(layer.handle, &stretch));
-    return static_cast<double>(stretch.den) / static_cast<double>(stretch.num);
+    return stretch;
   });
+}
+
+double LayerStretch(const SuiteRegistry& r, const Layer& layer) {
+  const KVGP_Ratio stretch = LayerStretchRatio(r, layer);
+  return static_cast<double>(stretch.den) / static_cast<double>(stretch.num);
 }
 
 bool LayerAudioOn(const SuiteRegistry& r, const Layer& layer) {

@@ -106,7 +106,7 @@ struct Layer {
   mutable std::optional<KVGP_ItemH> source;
   mutable std::optional<int32_t> flags;
   mutable std::optional<KVGP_CompH> parentComp;
-  mutable std::optional<double> stretch;
+  mutable std::optional<KVGP_Ratio> stretch;
   // In-point and duration as the host answered them, by time mode (layer, composition).
   mutable std::array<std::optional<std::pair<KVGP_Err, KVGP_Time>>, 2> inPoints, durations;
   mutable std::array<std::optional<qelmediatypes::FrameRate>, 2> frames;  // video, audio
@@ -126,6 +126,8 @@ int64_t LayerInPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMod
 int64_t LayerOutPoint(const SuiteRegistry& r, const Layer& layer, int32_t timeMode, qelmediatypes::FrameRate frame);
 /// The stretch ratio's second field over its first.
 double LayerStretch(const SuiteRegistry& r, const Layer& layer);
+/// The stretch ratio as the host holds it: composition time per layer time.
+KVGP_Ratio LayerStretchRatio(const SuiteRegistry& r, const Layer& layer);
 bool LayerAudioOn(const SuiteRegistry& r, const Layer& layer);
 KVGP_SoundFormat LayerSourceSoundFormat(const SuiteRegistry& r, const Layer& layer);
 std::pair<int32_t, int32_t> LayerSourceDimensions(const SuiteRegistry& r, const Layer& layer);

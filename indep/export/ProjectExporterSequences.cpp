@@ -9,6 +9,8 @@
 #include "export/TickMath.h"
 #include "export/WritableValues.h"
 #include "host/Constants.h"
+#include "host/ExactTime.h"
+#include "host/TimeConversion.h"
 
 namespace Tandrel {
 namespace {
@@ -17,6 +19,30 @@ constexpr int64_t kFiveSeconds = 1270080000000;
 
 int64_t AlignToFrame(int64_t t, qelmediatypes::FrameRate frame) {
   return qelmediatypes::TickTime::AlignToFrame(qelmediatypes::TickTime(t), frame).GetTicks();
+}
+
+// Where a layer's span lies in its composition, from the host's exact times:
+// its in point's composition time and its own duration through its stretch
+// (composition times the host rounds would move a layer's end across a
+// frame). The frames it shows are those from the first at or after the
+// span's start to the last before its end.
+void PlaceOnFrames(const SuiteRegistry& r, const HostReads::Layer& layer, qelmediatypes::FrameRate frame,
+                   LayerSpan& span) {
+  const KVGP_Ratio stretch = HostReads::LayerStretchRatio(r, layer);
+  const ExactTime in(HostReads::LayerHostInPoint(r, layer, KVGP_TimeMode_COMP).second);
+  const ExactTime other = in + ExactTime(HostReads::LayerHostDuration(r, layer, KVGP_TimeMode_LAYER).second) * stretch;
+  // A reversed layer's in point lies at the later end of its span.
+  const ExactTime& early = stretch.num < 0 ? other : in;
+  const ExactTime& late = stretch.num < 0 ? in : other;
+  span.compEarly = early.FloorTicks();
+  if (frame.IsNoDuration() || frame.GetTicksPerFrame() <= 0) {
+    span.first = span.compEarly;
+    span.stop = late.FloorTicks();
+    return;
+  }
+  const ExactTime period(TickTimeToHostTime(frame, qelmediatypes::TickTime(frame.GetTicksPerFrame())));
+  span.first = qelmediatypes::TickTime::FromFrame64(early.CeilPeriods(period), frame).GetTicks();
+  span.stop = qelmediatypes::TickTime::FromFrame64(late.CeilPeriods(period), frame).GetTicks();
 }
 
 }  // namespace
@@ -251,8 +277,7 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   LayerSpan span;
   span.in = HostReads::LayerInPoint(r, layer, KVGP_TimeMode_LAYER, timingFrame);
   span.end = HostReads::LayerOutPoint(r, layer, KVGP_TimeMode_LAYER, timingFrame) - timingF;
-  span.compIn = HostReads::LayerInPoint(r, layer, KVGP_TimeMode_COMP, timingFrame);
-  span.compEnd = HostReads::LayerOutPoint(r, layer, KVGP_TimeMode_COMP, timingFrame) - timingF;
+  PlaceOnFrames(r, layer, timingFrame, span);
   span.stretch = HostReads::LayerStretch(r, layer);
   span.sourceLength = clip->GetDuration();
   // A stretch of zero or one that is not a number has no source range, and a
@@ -279,7 +304,9 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   Run(executor, item->CreateSetEndAction(c.end));
 
   // The library keeps the direction apart from the speed, which is positive.
-  if (clip->GetDuration() > 0) {
+  // A nested sequence plays at its speed whatever length it reports: one
+  // whose layers made no track items reports none.
+  if (clip->GetDuration() > 0 || !isFootage) {
     if (span.stretch < 0) ClearExportable();
     if (c.reversed) Run(executor, clip->CreateSetReverseAction(true));
     Run(executor, trackItem->CreateSetSpeedAction(c.speed));

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "host/ExactTime.h"
+#include "host/TimeConversion.h"
 #include "qelmediatypes/TickTime.h"
 
 namespace Tandrel {
@@ -12,9 +14,6 @@ using qelmediatypes::TickTime;
 
 int64_t Add(int64_t a, int64_t b) { return (TickTime(a) + TickTime(b)).GetTicks(); }
 int64_t Sub(int64_t a, int64_t b) { return (TickTime(a) - TickTime(b)).GetTicks(); }
-
-// The host's rounding of a double to the nearest integer (halves away from zero).
-double M_RoundDouble(double x) { return std::round(x); }
 
 }  // namespace
 
@@ -32,14 +31,7 @@ int64_t ScaleTicks(int64_t t, double factor) {
 std::optional<KVGP_Ratio> ClipStretchFromSpeed(double speed, bool reversed) {
   speed = UsableSpeed(speed);
   if (speed == 1.0 && !reversed) return std::nullopt;
-  double numerator = M_RoundDouble(1.0 / speed * 1000000.0);
-  // Speeds so slow that the ratio leaves 32 bits play at the slowest stretch the host holds.
-  if (numerator > static_cast<double>(std::numeric_limits<int32_t>::max()))
-    numerator = static_cast<double>(std::numeric_limits<int32_t>::max());
-  if (numerator < 1.0) numerator = 1.0;
-  KVGP_Ratio ratio{static_cast<int32_t>(numerator), 1000000u};
-  if (reversed) ratio.num = -ratio.num;
-  return ratio;
+  return StretchOfSpeed(speed, reversed);
 }
 
 int64_t SourceLengthOnTimeline(int64_t dur, double speed) { return ScaleTicks(dur, 1.0 / UsableSpeed(speed)); }
@@ -68,27 +60,40 @@ ClipTimingResult ComputeClipTiming(ClipTimingInput c) {
   if (c.tailEnd && length >= Sub(*c.tailEnd, start)) end = *c.tailEnd;
 
   ClipTimingResult r;
+  r.compStart = start;
+  r.compEnd = end;
   r.duration = Sub(ScaleTicks(end, speed), ScaleTicks(start, speed));
   r.stretch = ClipStretchFromSpeed(speed, c.reversed);
   if (c.still) {
-    int64_t offset = 0;
-    if (r.stretch && c.reversed) offset = Add(offset, length);
-    start = Add(start, c.offsetX);
-    offset = Sub(offset, c.offsetX);
-    r.inPoint = start;
-    r.offset = offset;
+    r.inPoint = Add(start, c.offsetX);
   } else {
-    int64_t offset = Sub(start, in);
     // Reversed, the layer's first frame in its own time is the source's
     // length less the out point: (dur / speed - out) x speed = dur - out x speed.
-    int64_t p = c.reversed ? Sub(c.dur, ScaleTicks(c.out, speed)) : ScaleTicks(in, speed);
-    if (r.stretch && c.reversed) offset = Add(offset, length);
-    p = Add(p, c.offsetX);
-    offset = Sub(offset, c.offsetX);
-    r.inPoint = p;
-    r.offset = offset;
+    const int64_t p = c.reversed ? Sub(c.dur, ScaleTicks(c.out, speed)) : ScaleTicks(in, speed);
+    r.inPoint = Add(p, c.offsetX);
   }
+  // The offset puts the in point where the layer's span begins in the
+  // composition: at its start, or for a reversed layer (whose own time runs
+  // back) at its end. At normal speed forward this is start - in - X.
+  const double perLayer = r.stretch ? double(r.stretch->num) / double(r.stretch->den) : 1.0;
+  r.offset = Sub(c.reversed ? end : start, ScaleTicks(r.inPoint, perLayer));
   return r;
+}
+
+LayerHostTiming HostTimingOfLayer(const ClipTimingResult& timing, qelmediatypes::FrameRate rate) {
+  const KVGP_Ratio stretch = timing.stretch.value_or(KVGP_Ratio{1, 1});
+  const bool reversed = stretch.num < 0;
+  const KVGP_Time frame = TickTimeToHostTime(rate, TickTime(rate.GetTicksPerFrame()));
+  const ExactTime start(TickTimeToHostTime(rate, TickTime(timing.compStart)));
+  const ExactTime end(TickTimeToHostTime(rate, TickTime(timing.compEnd)));
+  LayerHostTiming host;
+  host.inPoint = TickTimeToHostTime(rate, TickTime(timing.inPoint));
+  const ExactTime span = timing.compEnd > timing.compStart ? end - start : ExactTime();
+  // Forward, a shorter duration ends the layer before the span's end; reversed
+  // (the far end lies earlier in the composition) a longer one reaches it.
+  host.duration = ToHostTime(span.OverMagnitude(stretch), frame.scale, reversed ? HostRounding::kUp : HostRounding::kDown);
+  host.offset = ToHostTime((reversed ? end : start) - ExactTime(host.inPoint) * stretch, frame.scale, HostRounding::kDown);
+  return host;
 }
 
 }  // namespace Tandrel

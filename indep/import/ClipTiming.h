@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "kvgp/KVGP_Types.h"
+#include "qelmediatypes/TickTime.h"
 
 namespace Tandrel {
 
@@ -30,6 +31,17 @@ struct ClipTimingResult {
   int64_t duration = 0;
   int64_t offset = 0;
   std::optional<KVGP_Ratio> stretch;
+  // The span the layer covers in the composition: the item's, widened under
+  // its transitions.
+  int64_t compStart = 0;
+  int64_t compEnd = 0;
+};
+
+/// The layer's timing as the host's times.
+struct LayerHostTiming {
+  KVGP_Time inPoint{0, 1};
+  KVGP_Time duration{0, 1};
+  KVGP_Time offset{0, 1};
 };
 
 /// A speed from the project that the timing can use: a speed that is not a
@@ -41,7 +53,8 @@ double UsableSpeed(double speed);
 int64_t ScaleTicks(int64_t t, double factor);
 
 /// The stretch of a clip at speed (already usable) and direction; none at
-/// normal speed forward. The ratio's numerator is held inside 32 bits.
+/// normal speed forward. The ratio is the speed's own fraction (10 / 11 for
+/// 1.1), so the layer's frames are the clip's however long it runs.
 std::optional<KVGP_Ratio> ClipStretchFromSpeed(double speed, bool reversed);
 
 /// The length of a source of dur ticks of media time on the timeline's scale
@@ -50,5 +63,13 @@ int64_t SourceLengthOnTimeline(int64_t dur, double speed);
 
 /// In point, duration, offset and stretch of a clip item.
 ClipTimingResult ComputeClipTiming(ClipTimingInput input);
+
+/// The host times of a clip's layer in a sequence of frame duration rate.
+/// The in point lies on the frame grid; the offset and the duration are
+/// exact, so that the layer begins on the frame its span begins on and ends
+/// on the frame its span ends on, whatever the stretch. Where a host time
+/// cannot hold them exactly, the offset is the nearest earlier time and the
+/// duration the nearest one that still reaches the span's far end.
+LayerHostTiming HostTimingOfLayer(const ClipTimingResult& timing, qelmediatypes::FrameRate rate);
 
 }  // namespace Tandrel

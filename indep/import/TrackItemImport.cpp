@@ -217,8 +217,8 @@ ProjectImportSession::LayerTiming ProjectImportSession::ComputeLayerTiming(KVGP_
 
   const qelmediatypes::FrameRate rate = SequenceFrameRate(sequence);
   if (timing.stretch) KvLayer(layer, rate).SetStretch(*timing.stretch);
-  return LayerTiming{ToHostTime(rate, timing.inPoint), ToHostTime(rate, std::max<int64_t>(0, timing.duration)),
-                     ToHostTime(rate, timing.offset)};
+  const LayerHostTiming host = HostTimingOfLayer(timing, rate);
+  return LayerTiming{host.inPoint, host.duration, host.offset};
 }
 
 void ProjectImportSession::ApplyLayerTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
@@ -229,24 +229,13 @@ void ProjectImportSession::ApplyLayerTiming(KVGP_LayerH layer, const BE::ISequen
   host.SetOffset(timing.offset);
 }
 
-void ProjectImportSession::ImportClipTiming(KVGP_LayerH layer, const BE::IClipRef& clip, const BE::ISequenceRef& sequence,
-                                            const BE::ITrackRef& track, const BE::ITrackItemRef& item) {
+void ProjectImportSession::ImportClipTiming(KVGP_LayerH layer, const BE::IClipRef& /*clip*/,
+                                            const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
+                                            const BE::ITrackItemRef& item) {
   SetLayerSwitches(layer, sequence, track, item);
-  const LayerTiming timing = ComputeLayerTiming(layer, sequence, item);
-  const qelmediatypes::FrameRate rate = SequenceFrameRate(sequence);
-  const KvLayer host(layer, rate);
-  KVGP_Time offset = timing.offset;
-  const double speed = UsableSpeed(clip->GetSpeed());
-  const int64_t start = item->GetStart();
-  if (clip->IsReversed()) {
-    const int64_t in = HostTimeToTicks(rate, timing.inPoint).GetTicks();
-    const int64_t duration = HostTimeToTicks(rate, timing.duration).GetTicks();
-    offset = ToHostTime(rate, ScaleTicks(in, 1.0 / speed) + start + ScaleTicks(duration, 1.0 / speed));
-  } else if (speed != 1.0) {
-    offset = ToHostTime(rate, start - host.LayerTimeToCompTicks(timing.inPoint, rate).GetTicks());
-  }
-  host.SetInPointAndDuration(KVGP_TimeMode_LAYER, timing.inPoint, timing.duration);
-  host.SetOffset(offset);
+  // The layer's offset already puts its in point where its span begins (its
+  // end, reversed) at every speed.
+  ApplyLayerTiming(layer, sequence, item);
 }
 
 bool ProjectImportSession::FindLinkedItem(const BE::ISequenceRef& sequence, const BE::ITrackItemRef& item,

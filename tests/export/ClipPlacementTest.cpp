@@ -3,6 +3,8 @@
 // either direction, and its markers come back to their layer times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "export/ClipPlacement.h"
 #include "import/ClipTiming.h"
 #include "import/MarkerRules.h"
@@ -11,9 +13,12 @@ namespace {
 
 using namespace Tandrel;
 constexpr int64_t S = 254016000000;
-// The host's stretch holds a speed to a millionth (1.5 is 1 / 0.666667), so
-// times agree to far less than a frame, which the host's times round to.
+constexpr int64_t F = S / 25;  // a frame at 25 fps
+// Tick times of the import's own layer agree to far less than a frame.
 constexpr double kClose = S / 10000.0;
+
+// The first frame at or after t.
+int64_t CeilFrame(int64_t t) { return (t >= 0 ? (t + F - 1) / F : -((-t) / F)) * F; }
 
 // The layer an import makes of a clip, read back as the exporter reads a layer.
 LayerSpan LayerOf(const ClipTimingInput& c) {
@@ -22,8 +27,11 @@ LayerSpan LayerOf(const ClipTimingInput& c) {
   LayerSpan span;
   span.in = t.inPoint;
   span.end = t.inPoint + t.duration;
-  span.compIn = t.offset + ScaleTicks(span.in, perLayer);
-  span.compEnd = t.offset + ScaleTicks(span.end, perLayer);
+  const int64_t compIn = t.offset + ScaleTicks(span.in, perLayer);
+  const int64_t compEnd = t.offset + ScaleTicks(span.end, perLayer);
+  span.compEarly = std::min(compIn, compEnd);
+  span.first = CeilFrame(span.compEarly - int64_t(kClose));
+  span.stop = CeilFrame(std::max(compIn, compEnd) - int64_t(kClose));
   span.stretch = 1.0 / perLayer;
   span.sourceLength = c.dur;
   return span;
@@ -62,7 +70,7 @@ TEST(ClipPlacement, AClipPlacedFromAnImportedLayerImportsBackToIt) {
       const LayerSpan back = LayerOf(again);
       EXPECT_NEAR(double(back.in), double(layer.in), kClose);
       EXPECT_NEAR(double(back.end), double(layer.end), kClose);
-      EXPECT_NEAR(double(back.compIn), double(layer.compIn), kClose);
+      EXPECT_NEAR(double(back.compEarly), double(layer.compEarly), kClose);
 
       // A marker 0.4 s into the layer's own time lands on the clip and comes back there.
       ClipMarkerRule rule;
@@ -91,18 +99,22 @@ TEST(ClipPlacement, WorkedPlacements) {
   };
   const Row rows[] = {
       // Layer time 2 s to 6 s at double speed shows from 3 s to 5 s: in and out on the timeline's scale.
-      {"double speed", {2 * S, 6 * S, 3 * S, 5 * S, 2.0, 20 * S}, true, {1 * S, 3 * S, 3 * S, 5 * S, 2.0, false}},
+      {"double speed", {2 * S, 6 * S, 3 * S, 3 * S, 5 * S, 2.0, 20 * S}, true, {1 * S, 3 * S, 3 * S, 5 * S, 2.0, false}},
       // Reversed: the span runs from in plus duration (3 s) to the in point (5 s); the clip counts
       // back from the 20 s source's end: in (20 - 6) / 2, out (20 - 2) / 2.
-      {"reversed at double speed", {2 * S, 6 * S, 5 * S, 3 * S, -2.0, 20 * S}, true, {7 * S, 9 * S, 3 * S, 5 * S, 2.0, true}},
+      {"reversed at double speed", {2 * S, 6 * S, 3 * S, 3 * S, 5 * S, -2.0, 20 * S}, true, {7 * S, 9 * S, 3 * S, 5 * S, 2.0, true}},
       // Starting 1 s before zero: the clip starts at zero, 1 s (timeline) further into its source.
-      {"before zero", {0, 4 * S, -1 * S, 1 * S, 2.0, 20 * S}, true, {1 * S, 2 * S, 0, 1 * S, 2.0, false}},
-      // Ending at zero, with times a tick apart from the layer's own: nothing is left, out stays at in.
-      {"cut off to its end", {0, 100, -101, 0, 1.0, 20 * S}, true, {101, 101, 0, 0, 1.0, false}},
-      {"wholly before zero", {0, 2 * S, -3 * S, -2 * S, 1.0, 20 * S}, false, {}},
-      {"no stretch", {0, 2 * S, 0, 2 * S, 0.0, 20 * S}, false, {}},
+      {"before zero", {0, 4 * S, -1 * S, -1 * S, 1 * S, 2.0, 20 * S}, true, {1 * S, 2 * S, 0, 1 * S, 2.0, false}},
+      // Starting a fifth of a frame after 10 s: the first frame it shows is the next one, and the
+      // clip starts there, four fifths of a frame (timeline) further into its source.
+      {"inside a frame", {5 * S, 10 * S, 10 * S + F / 5, 10 * S + F, 12 * S, 2.5, 20 * S}, true,
+       {2 * S + 4 * F / 5, 2 * S + 4 * F / 5 + 2 * S - F, 10 * S + F, 12 * S, 2.5, false}},
+      {"wholly before zero", {0, 2 * S, -3 * S, -3 * S, -2 * S, 1.0, 20 * S}, false, {}},
+      {"no stretch", {0, 2 * S, 0, 0, 2 * S, 0.0, 20 * S}, false, {}},
+      // Ending at zero, a tick after its own start: nothing is left, out stays at in.
+      {"cut off to its end", {0, 100, -101, 0, 0, 1.0, 20 * S}, true, {101, 101, 0, 0, 1.0, false}},
       // Without a source length (a still) there is nothing to count back from: no reversal.
-      {"reversed still", {0, 2 * S, 4 * S, 2 * S, -1.0, 0}, true, {0, 2 * S, 2 * S, 4 * S, 1.0, false}},
+      {"reversed still", {0, 2 * S, 2 * S, 2 * S, 4 * S, -1.0, 0}, true, {0, 2 * S, 2 * S, 4 * S, 1.0, false}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

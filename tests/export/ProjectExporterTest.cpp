@@ -324,9 +324,9 @@ TEST_F(ProjectExporterTest, TheHostIsAskedEachFactOnce) {
   for (const char* perLayer : {"Layer.GetLayerSourceItem", "Layer.GetLayerFlags", "Layer.GetLayerStretch",
                                "Layer.GetLayerTransferMode", "Utility.StartQuietErrors"})
     EXPECT_EQ(twentyCalls.at(perLayer) - tenCalls.at(perLayer), 10) << perLayer;
-  // Its in-point and duration once in layer time and once in composition time.
-  for (const char* perLayer : {"Layer.GetLayerInPoint", "Layer.GetLayerDuration"})
-    EXPECT_EQ(twentyCalls.at(perLayer) - tenCalls.at(perLayer), 20) << perLayer;
+  // Its in-point once in layer time and once in composition time, its duration in layer time.
+  EXPECT_EQ(twentyCalls.at("Layer.GetLayerInPoint") - tenCalls.at("Layer.GetLayerInPoint"), 20);
+  EXPECT_EQ(twentyCalls.at("Layer.GetLayerDuration") - tenCalls.at("Layer.GetLayerDuration"), 10);
   // A layer's streams (its components' values and keys) are asked for per layer.
   EXPECT_LE((twenty - ten) / 10, 140u);
 }

@@ -18,6 +18,7 @@ struct Expect {
   int64_t in, duration, offset;
   bool stretch;
   int32_t num;
+  uint32_t den;
 };
 
 TEST(ClipTiming, Table) {
@@ -66,29 +67,30 @@ TEST(ClipTiming, Table) {
   withOffset.offsetX = S;
 
   const Case cases[] = {
-      {"normal speed", clip(1.0, false), {2 * S, 4 * S, 8 * S, false, 0}},
-      {"double speed", clip(2.0, false), {4 * S, 8 * S, 8 * S, true, 500000}},
-      {"speed 0.3", clip(0.3, false), {int64_t(std::llround(2.0 * S * 0.3)), int64_t(std::llround(14.0 * S * 0.3)) - int64_t(std::llround(10.0 * S * 0.3)), 8 * S, true, 3333333}},
+      {"normal speed", clip(1.0, false), {2 * S, 4 * S, 8 * S, false, 0, 0}},
+      {"double speed", clip(2.0, false), {4 * S, 8 * S, 8 * S, true, 1, 2}},
+      {"speed 0.3", clip(0.3, false), {int64_t(std::llround(2.0 * S * 0.3)), int64_t(std::llround(14.0 * S * 0.3)) - int64_t(std::llround(10.0 * S * 0.3)), 8 * S, true, 10, 3}},
       // Reversed: the in point is counted back from the source's end ((dur - out) x speed), and the
       // offset is start - in + dur.
-      {"reversed", clip(1.0, true), {14 * S, 4 * S, 28 * S, true, -1000000}},
+      {"reversed", clip(1.0, true), {14 * S, 4 * S, 28 * S, true, -1, 1}},
       // At half speed the 20 s source lasts 40 s on the timeline: in point 20 - 6 x 0.5, offset 10 - 2 + 40.
-      {"reversed at half speed", clip(0.5, true), {17 * S, 2 * S, 48 * S, true, -2000000}},
-      {"reversed at double speed", clip(2.0, true), {8 * S, 8 * S, 18 * S, true, -500000}},
-      {"head transition covered by the media", head, {15 * F, 4 * S + 10 * F, 10 * S - 25 * F, false, 0}},
-      {"head transition longer than the media before the in point", shortHead, {0, 4 * S + 4 * F, 10 * S - 4 * F, false, 0}},
-      {"tail transition covered", tailCovered, {2 * S, 4 * S + 10 * F, 8 * S, false, 0}},
-      {"tail transition just covered", tailJustCovered, {2 * S, 4 * S + 10 * F, 8 * S, false, 0}},
-      {"tail transition not covered", tailUncovered, {2 * S, 4 * S, 8 * S, false, 0}},
-      {"tail transition covered at double speed", tailFast, {4 * S, 8 * S + 20 * F, 8 * S, true, 500000}},
-      {"tail transition not covered at double speed", tailFastShort, {4 * S, 8 * S, 8 * S, true, 500000}},
-      {"still", still, {13 * S, 4 * S, -3 * S, false, 0}},
-      {"reversed still", stillReversed, {13 * S, 4 * S, 17 * S, true, -1000000}},
-      {"master clip offset", withOffset, {3 * S, 4 * S, 7 * S, false, 0}},
-      {"speed 0 plays at normal speed", clip(0.0, false), {2 * S, 4 * S, 8 * S, false, 0}},
-      {"negative speed plays at normal speed", clip(-2.0, false), {2 * S, 4 * S, 8 * S, false, 0}},
-      {"speed that is not a number", clip(std::nan(""), false), {2 * S, 4 * S, 8 * S, false, 0}},
-      {"infinite speed", clip(std::numeric_limits<double>::infinity(), false), {2 * S, 4 * S, 8 * S, false, 0}},
+      {"reversed at half speed", clip(0.5, true), {17 * S, 2 * S, 48 * S, true, -2, 1}},
+      {"reversed at double speed", clip(2.0, true), {8 * S, 8 * S, 18 * S, true, -1, 2}},
+      {"head transition covered by the media", head, {15 * F, 4 * S + 10 * F, 10 * S - 25 * F, false, 0, 0}},
+      {"head transition longer than the media before the in point", shortHead, {0, 4 * S + 4 * F, 10 * S - 4 * F, false, 0, 0}},
+      {"tail transition covered", tailCovered, {2 * S, 4 * S + 10 * F, 8 * S, false, 0, 0}},
+      {"tail transition just covered", tailJustCovered, {2 * S, 4 * S + 10 * F, 8 * S, false, 0, 0}},
+      {"tail transition not covered", tailUncovered, {2 * S, 4 * S, 8 * S, false, 0, 0}},
+      {"tail transition covered at double speed", tailFast, {4 * S, 8 * S + 20 * F, 8 * S, true, 1, 2}},
+      {"tail transition not covered at double speed", tailFastShort, {4 * S, 8 * S, 8 * S, true, 1, 2}},
+      {"still", still, {13 * S, 4 * S, -3 * S, false, 0, 0}},
+      // Reversed, its in point lands at the layer's later end: offset end + in point.
+      {"reversed still", stillReversed, {13 * S, 4 * S, 27 * S, true, -1, 1}},
+      {"master clip offset", withOffset, {3 * S, 4 * S, 7 * S, false, 0, 0}},
+      {"speed 0 plays at normal speed", clip(0.0, false), {2 * S, 4 * S, 8 * S, false, 0, 0}},
+      {"negative speed plays at normal speed", clip(-2.0, false), {2 * S, 4 * S, 8 * S, false, 0, 0}},
+      {"speed that is not a number", clip(std::nan(""), false), {2 * S, 4 * S, 8 * S, false, 0, 0}},
+      {"infinite speed", clip(std::numeric_limits<double>::infinity(), false), {2 * S, 4 * S, 8 * S, false, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,7 +101,7 @@ TEST(ClipTiming, Table) {
     ASSERT_EQ(r.stretch.has_value(), c.e.stretch);
     if (r.stretch) {
       EXPECT_EQ(r.stretch->num, c.e.num);
-      EXPECT_EQ(r.stretch->den, 1000000u);
+      EXPECT_EQ(r.stretch->den, c.e.den);
     }
   }
 }
@@ -147,13 +149,31 @@ TEST(ClipTiming, SourceFramesAtTheFirstAndLastFrameForEachSpeedAndDirection) {
   }
 }
 
-TEST(ClipTiming, VerySlowSpeedsStayInsideTheRatio) {
-  const auto r = Tandrel::ClipStretchFromSpeed(0.0001, false);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->num, std::numeric_limits<int32_t>::max());
-  const auto fast = Tandrel::ClipStretchFromSpeed(1e12, true);
-  ASSERT_TRUE(fast);
-  EXPECT_EQ(fast->num, -1);
+// The stretch is the speed's own fraction, turned over: a rounded ratio,
+// multiplied by a long in point, moves the layer off its first frame.
+TEST(ClipTiming, TheStretchIsTheSpeedsFraction) {
+  struct Row {
+    double speed;
+    bool reversed;
+    int32_t num;
+    uint32_t den;
+  };
+  const Row rows[] = {
+      {1.1, false, 10, 11},          {0.8545, false, 2000, 1709}, {1.4625, false, 80, 117},
+      {1.9917, false, 10000, 19917}, {2.5, true, -2, 5},          {1.0 / 3.0, false, 3, 1},
+      {1.0, true, -1, 1},
+      // Beyond what the ratio's 32-bit fields hold: the slowest and the fastest they do.
+      {1e-10, false, std::numeric_limits<int32_t>::max(), 1},
+      {1e12, true, -1, std::numeric_limits<uint32_t>::max()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "speed " << row.speed);
+    const auto r = Tandrel::ClipStretchFromSpeed(row.speed, row.reversed);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->num, row.num);
+    EXPECT_EQ(r->den, row.den);
+  }
+  EXPECT_FALSE(Tandrel::ClipStretchFromSpeed(1.0, false));
 }
 
 TEST(ClipTiming, ExtremeTicksSaturate) {

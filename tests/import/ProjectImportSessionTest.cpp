@@ -253,7 +253,7 @@ TEST_F(ClipTimingOfGraphicLayers, AReversedClipIsPlacedFromItsStart) {
   // 4 s to 8 s, in 2 s, out 6 s, reversed at half speed, of a 20 s source: the in point is
   // counted back from the source's end in media time, 20 s - 6 s x 0.5 = 17 s of layer time.
   const Placed p = Time(1);
-  EXPECT_EQ(p.stretchNum, -2000000);
+  EXPECT_EQ(p.stretchNum, -2);  // over 1: half speed, reversed
   EXPECT_DOUBLE_EQ(p.in, 17.0);
   EXPECT_DOUBLE_EQ(p.duration, 2.0);
   EXPECT_DOUBLE_EQ(p.offset, 17.0 / 0.5 + 4.0 + 2.0 / 0.5);
@@ -275,9 +275,9 @@ TEST_F(ClipTimingOfGraphicLayers, TheSourcesLengthDecidesTailTransitionsAndRever
       {"a source one frame short of it", "4.36s", false, true, "0s", "4s", {0.0, 4.0, 0.0, 1}},
       {"a source as long as the clip", "4s", false, true, "0s", "4s", {0.0, 4.0, 0.0, 1}},
       // Reversed: in point (source - out), offset in + start + duration (speed 1).
-      {"reversed, counted back from the source's end", "10s", true, false, "1s", "5s", {5.0, 4.0, 9.0, -1000000}},
-      {"reversed under a covered tail transition", "10s", true, true, "0s", "4s", {6.0, 4.4, 10.4, -1000000}},
-      {"reversed over the whole source", "4s", true, false, "0s", "4s", {0.0, 4.0, 4.0, -1000000}},
+      {"reversed, counted back from the source's end", "10s", true, false, "1s", "5s", {5.0, 4.0, 9.0, -1}},
+      {"reversed under a covered tail transition", "10s", true, true, "0s", "4s", {6.0, 4.4, 10.4, -1}},
+      {"reversed over the whole source", "4s", true, false, "0s", "4s", {0.0, 4.0, 4.0, -1}},
   };
   const std::string file = ::testing::TempDir() + "session_tail_" + std::to_string(::getpid()) + ".tdproj";
   for (const Row& r : rows) {
