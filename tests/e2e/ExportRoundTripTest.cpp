@@ -16,29 +16,13 @@
 #include <regex>
 #include <nlohmann/json.hpp>
 
+#include "HostFraction.h"
 #include "RunProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-// A host time as an exact fraction.
-struct Fraction {
-  __int128 num = 0, den = 1;
-  static Fraction Of(const json& t) { return {t.at(0).get<int64_t>(), t.at(1).get<int64_t>()}; }
-  friend Fraction operator+(Fraction a, Fraction b) { return {a.num * b.den + b.num * a.den, a.den * b.den}; }
-  friend Fraction operator-(Fraction a, Fraction b) { return {a.num * b.den - b.num * a.den, a.den * b.den}; }
-  friend Fraction operator*(Fraction a, Fraction b) { return {a.num * b.num, a.den * b.den}; }
-  friend Fraction operator/(Fraction a, Fraction b) { return {a.num * b.den, a.den * b.num}; }
-  friend bool operator<(Fraction a, Fraction b) { return (a.num * b.den) * (a.den * b.den > 0 ? 1 : -1) < (b.num * a.den) * (a.den * b.den > 0 ? 1 : -1); }
-  std::string Text() const {
-    const double v = static_cast<double>(num) / static_cast<double>(den);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.9f", v);
-    return buffer;
-  }
-};
 
 // A composition's frame duration, from its frameDuration or its frameRate.
 Fraction FrameOf(const json& comp) {
