@@ -25,6 +25,7 @@ public:
   friend ExactTime operator-(const ExactTime& a, const ExactTime& b);
   /// t times a ratio (a stretch: composition time per layer time).
   friend ExactTime operator*(const ExactTime& t, const KVGP_Ratio& r);
+  friend bool operator==(const ExactTime& a, const ExactTime& b) { return a.mNum == b.mNum && a.mDen == b.mDen; }
   /// t over the magnitude of a ratio.
   ExactTime OverMagnitude(const KVGP_Ratio& r) const;
 

@@ -1,5 +1,6 @@
 #include "import/ClipTiming.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -83,16 +84,34 @@ ClipTimingResult ComputeClipTiming(ClipTimingInput c) {
 LayerHostTiming HostTimingOfLayer(const ClipTimingResult& timing, qelmediatypes::FrameRate rate) {
   const KVGP_Ratio stretch = timing.stretch.value_or(KVGP_Ratio{1, 1});
   const bool reversed = stretch.num < 0;
-  const KVGP_Time frame = TickTimeToHostTime(rate, TickTime(rate.GetTicksPerFrame()));
-  const ExactTime start(TickTimeToHostTime(rate, TickTime(timing.compStart)));
-  const ExactTime end(TickTimeToHostTime(rate, TickTime(timing.compEnd)));
+  const KVGP_Time hostFrame = TickTimeToHostTime(rate, TickTime(rate.GetTicksPerFrame()));
+  const ExactTime frame(hostFrame);
+  const uint32_t scale = hostFrame.scale;
+  // Every time on the sequence's frames: the in point, the span's ends, and
+  // the offset and duration as they come out on that grid.
   LayerHostTiming host;
   host.inPoint = TickTimeToHostTime(rate, TickTime(timing.inPoint));
-  const ExactTime span = timing.compEnd > timing.compStart ? end - start : ExactTime();
-  // Forward, a shorter duration ends the layer before the span's end; reversed
-  // (the far end lies earlier in the composition) a longer one reaches it.
-  host.duration = ToHostTime(span.OverMagnitude(stretch), frame.scale, reversed ? HostRounding::kUp : HostRounding::kDown);
-  host.offset = ToHostTime((reversed ? end : start) - ExactTime(host.inPoint) * stretch, frame.scale, HostRounding::kDown);
+  host.offset = TickTimeToHostTime(rate, TickTime(timing.offset));
+  host.duration = TickTimeToHostTime(rate, TickTime(std::max<int64_t>(0, timing.duration)));
+  const ExactTime start(TickTimeToHostTime(rate, TickTime(timing.compStart)));
+  const ExactTime end(TickTimeToHostTime(rate, TickTime(timing.compEnd)));
+  const ExactTime in(host.inPoint);
+  // The in point lands where the span begins (ends, reversed) only when the
+  // stretch takes it there in whole frames: otherwise the offset is exact.
+  const ExactTime& anchor = reversed ? end : start;
+  if (!(ExactTime(host.offset) + in * stretch == anchor))
+    host.offset = ToHostTime(anchor - in * stretch, scale, HostRounding::kDown);
+  // The layer's other end must show the span's last frame (first, reversed)
+  // and no other: a duration rounded to whole frames of the layer's own time
+  // may reach into the next clip.
+  const ExactTime& far = reversed ? start : end;
+  const ExactTime reached = ExactTime(host.offset) + (in + ExactTime(host.duration)) * stretch;
+  if (reached.CeilPeriods(frame) != far.CeilPeriods(frame)) {
+    const ExactTime span = timing.compEnd > timing.compStart ? end - start : ExactTime();
+    // Forward, a shorter duration ends the layer before the span's end;
+    // reversed (the far end lies earlier) a longer one reaches it.
+    host.duration = ToHostTime(span.OverMagnitude(stretch), scale, reversed ? HostRounding::kUp : HostRounding::kDown);
+  }
   return host;
 }
 

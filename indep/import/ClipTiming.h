@@ -66,8 +66,8 @@ ClipTimingResult ComputeClipTiming(ClipTimingInput input);
 
 /// The host times of a clip's layer in a sequence of frame duration rate.
 /// The in point lies on the frame grid; the offset and the duration are
-/// exact, so that the layer begins on the frame its span begins on and ends
-/// on the frame its span ends on, whatever the stretch. Where a host time
+/// exact, so that the layer begins where its span begins and ends where its
+/// span ends (on the frames of its clip), whatever the stretch. Where a host time
 /// cannot hold them exactly, the offset is the nearest earlier time and the
 /// duration the nearest one that still reaches the span's far end.
 LayerHostTiming HostTimingOfLayer(const ClipTimingResult& timing, qelmediatypes::FrameRate rate);
