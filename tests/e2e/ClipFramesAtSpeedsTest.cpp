@@ -2,7 +2,8 @@
 // layer shows exactly the frames of its clip (composition frame k is shown
 // when the layer's start <= k / fps < its end), plays the clip's source from
 // its in point at its first frame, and has the clip's speed as its stretch,
-// after the import and after an export and a second import.
+// after the import and after an export and a second import; a clip whose
+// cut into the next starts a cross dissolve runs on under it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,6 +46,9 @@ struct Row {
   bool reversed;
   enum { kFootage, kNested, kEmptyNested } kind;
   int64_t a, b, source;
+  // A cross dissolve of that many frames from the cut at b into a next clip:
+  // the layer runs on under it, to b + dissolve.
+  int64_t dissolve = 0;
 };
 const Row kRows[] = {
     // The cut at 01:00:15:13 of a 24 fps source played at 2.5 times.
@@ -59,6 +63,7 @@ const Row kRows[] = {
     {"nested-0.8545", 0.8545, 2000, 1709, false, Row::kNested, 302, 331, 1709},
     {"nested-1.4625", 1.4625, 80, 117, false, Row::kNested, 25036, 25048, 117},
     {"empty-nested-1.1", 1.1, 10, 11, false, Row::kEmptyNested, 100, 124, 1100},
+    {"dissolve-1.1", 1.1, 10, 11, false, Row::kFootage, 2000, 2024, 30000, 12},
 };
 constexpr int64_t kSourceFrames = 100000;  // the length of every footage source
 constexpr int64_t kNestedFrames = 3000;    // and of every nested sequence
@@ -100,7 +105,19 @@ std::string Project() {
       const int64_t in = std::llround(inFrames * static_cast<double>(rate.ticks));
       tracks << "<track><clip masterclip=\"" << id << "\" start=\"" << Ticks(row.a * rate.ticks) << "\" end=\""
              << Ticks(row.b * rate.ticks) << "\" in=\"" << in << "\" out=\"" << in + (row.b - row.a) * rate.ticks
-             << "\" speed=\"" << row.speed << "\"" << (row.reversed ? " reverse=\"true\"" : "") << "/></track>";
+             << "\" speed=\"" << row.speed << "\"" << (row.reversed ? " reverse=\"true\"" : "") << "/>";
+      if (row.dissolve > 0) {
+        media << "<media id=\"n-" << name << "\" path=\"/footage/next-" << name << "\"><video frame=\"0 0 640 360\" frameRate=\""
+              << rate.ticks << "\" duration=\"" << Ticks(kSourceFrames * rate.ticks) << "\" par=\"1:1\"/></media>\n";
+        clips << "<masterclip id=\"nc-" << name << "\" media=\"n-" << name << "\"/>\n";
+        items << "<item masterclip=\"nc-" << name << "\"/>";
+        tracks << "<transition match=\"NVLR Cross Dissolve\" name=\"Cross Dissolve\" start=\""
+               << Ticks(row.b * rate.ticks) << "\" end=\"" << Ticks((row.b + row.dissolve) * rate.ticks) << "\"/>"
+               << "<clip masterclip=\"nc-" << name << "\" start=\"" << Ticks(row.b * rate.ticks) << "\" end=\""
+               << Ticks((row.b + 2 * row.dissolve) * rate.ticks) << "\" in=\"0\" out=\""
+               << Ticks(2 * row.dissolve * rate.ticks) << "\"/>";
+      }
+      tracks << "</track>";
     }
     sequences << "<sequence id=\"e-" << rate.name << "\" name=\"Edit " << rate.name << "\"><video frameRate=\""
               << rate.ticks << "\" frame=\"0 0 640 360\" par=\"1:1\">" << tracks.str() << "</video></sequence>\n";
@@ -134,7 +151,7 @@ void CheckLayer(const json& layer, const Rate& rate, const Row& row) {
   const Fraction startAt = offset + in * stretch, endAt = startAt + duration * stretch;
   const Fraction early = endAt < startAt ? endAt : startAt, late = endAt < startAt ? startAt : endAt;
   EXPECT_EQ((early / rate.frame).Ceil(), row.a) << "first frame: the layer starts at frame " << (early / rate.frame).Text();
-  EXPECT_EQ((late / rate.frame).Ceil() - 1, row.b - 1) << "last frame: the layer ends at frame " << (late / rate.frame).Text();
+  EXPECT_EQ((late / rate.frame).Ceil() - 1, row.b + row.dissolve - 1) << "last frame: the layer ends at frame " << (late / rate.frame).Text();
   const Fraction sourceIn = Fraction{row.source, 1} * rate.frame;
   EXPECT_TRUE(in == sourceIn) << "in point at frame " << (in / rate.frame).Text();
   // The source time shown at the layer's first frame (its last, reversed) is its in point, to a
