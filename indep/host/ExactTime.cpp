@@ -35,10 +35,11 @@ i128 CeilDiv(i128 a, i128 b) {
   return (a % b != 0 && a > 0) ? q + 1 : q;
 }
 
-// Fractions stay far inside 128 bits: the host's times and ratios have 32-bit
-// fields, and every result is reduced. Past 2^100 a fraction gives up its
-// last bits rather than overflow.
-constexpr i128 kWide = static_cast<i128>(1) << 100;
+// A fraction's parts are kept within 62 bits, so that the product of two
+// parts, and the sum of two such products, stays inside 128 bits. The host's
+// times and ratios have 32-bit fields, so their sums and products are exact;
+// a fraction past 2^62 gives up its last bits rather than overflow.
+constexpr i128 kWide = static_cast<i128>(1) << 62;
 
 void Narrow(i128& num, i128& den) {
   while (Abs(num) > kWide || den > kWide) {
