@@ -16,9 +16,10 @@ fi
 name=$(basename "$program")
 log="$corpus.log"
 echo "== $name for ${seconds}s"
-# Undefined behaviour stops the run as a crash does; artifacts land beside the corpus.
-if ! UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$program" "$corpus" "$@" -max_total_time="$seconds" \
-     -max_len=65536 -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 -artifact_prefix="$corpus-" >"$log" 2>&1; then
+# Undefined behaviour stops the run as a crash does; artifacts land beside the
+# corpus. The caller's options come last, so that they override the limits here.
+if ! UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$program" "$corpus" -max_total_time="$seconds" \
+     -max_len=65536 -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 -artifact_prefix="$corpus-" "$@" >"$log" 2>&1; then
   tail -n 60 "$log" >&2
   exit 1
 fi

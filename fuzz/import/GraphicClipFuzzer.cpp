@@ -1,13 +1,14 @@
 // Imports a project whose graphic clip holds a shape, a text, a keyed mask
-// and a crop made from the input: the input is cut into four values (the
-// shape path, the style text, the text description and the mask path, each
-// taken as it is), put into the project file as hex, and the project is
-// imported into the reference host. An import may end with a host error code,
-// never with another exception or a crash; what it made must write and read
-// back.
+// and a crop made from the input: the input is cut at the separator "\xF0SEP"
+// into four values (the shape path, the style text, the text description and
+// the mask path, each taken as it is; the ones after the last separator are
+// empty, further separators stay in the mask path), put into the project file as hex, and
+// the project is imported into the reference host. The seeds are the graphic
+// examples' clips in this form (make-seeds.py), so inputs start as long as a
+// real clip's values. An import may end with a host error code, never with
+// another exception or a crash; what it made must write and read back.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,17 +72,24 @@ std::string Project(const std::string& path, const std::string& style, const std
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Four pieces: the first three bytes say where the cuts are.
-  if (size < 3) return 0;
-  const std::size_t body = size - 3;
-  std::size_t cut[3];
-  for (int i = 0; i < 3; ++i) cut[i] = body ? data[i] % (body + 1) : 0;
-  std::sort(cut, cut + 3);
-  const uint8_t* p = data + 3;
-  const std::string path = Hex(p, cut[0]);
-  const std::string style = TextBlobHex(p + cut[0], cut[1] - cut[0]);
-  const std::string text = TextBlobHex(p + cut[1], cut[2] - cut[1]);
-  const std::string mask = Hex(p + cut[2], body - cut[2]);
+  // Four pieces between separators, so that a mutation inside one keeps the others.
+  static const std::string kSeparator = "\xF0SEP";
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::string pieces[4];
+  std::size_t from = 0;
+  int piece = 0;
+  for (; piece < 3; ++piece) {
+    const std::size_t at = input.find(kSeparator, from);
+    if (at == std::string::npos) break;
+    pieces[piece] = input.substr(from, at - from);
+    from = at + kSeparator.size();
+  }
+  pieces[piece] = input.substr(from);
+  const auto bytes = [](const std::string& piece) { return reinterpret_cast<const uint8_t*>(piece.data()); };
+  const std::string path = Hex(bytes(pieces[0]), pieces[0].size());
+  const std::string style = TextBlobHex(bytes(pieces[1]), pieces[1].size());
+  const std::string text = TextBlobHex(bytes(pieces[2]), pieces[2].size());
+  const std::string mask = Hex(bytes(pieces[3]), pieces[3].size());
 
   static const std::string file = "/tmp/graphic_clip_fuzz_" + std::to_string(::getpid()) + ".tdproj";
   std::ofstream(file, std::ios::trunc) << Project(path, style, text, mask);
