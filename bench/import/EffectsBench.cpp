@@ -76,26 +76,20 @@ std::string RemapClip(int keys) {
 using bench_import::File;
 using bench_import::ImportSeconds;
 
-void BM_ImportKeyframes(benchmark::State& state) {
+// Imports one clip of `state.range(0)` keys made by clip, timing the cost per key.
+void ImportKeys(benchmark::State& state, const std::string& name, std::string (*clip)(int)) {
   const int keys = static_cast<int>(state.range(0));
-  const std::string& file =
-      File("keys" + std::to_string(keys), Project(KeyedClip(keys), int64_t(keys + 1) * kFrame));
+  const std::string& file = File(name + std::to_string(keys), Project(clip(keys), int64_t(keys + 1) * kFrame));
   double seconds = 0.0;
   for (auto _ : state) seconds += ImportSeconds(state, file);
   state.SetItemsProcessed(state.iterations() * keys);
   state.counters["us/key"] = seconds / double(state.iterations()) / keys * 1e6;
 }
+
+void BM_ImportKeyframes(benchmark::State& state) { ImportKeys(state, "keys", KeyedClip); }
 BENCHMARK(BM_ImportKeyframes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_ImportRemapKeys(benchmark::State& state) {
-  const int keys = static_cast<int>(state.range(0));
-  const std::string& file =
-      File("remap" + std::to_string(keys), Project(RemapClip(keys), int64_t(keys + 1) * kFrame));
-  double seconds = 0.0;
-  for (auto _ : state) seconds += ImportSeconds(state, file);
-  state.SetItemsProcessed(state.iterations() * keys);
-  state.counters["us/key"] = seconds / double(state.iterations()) / keys * 1e6;
-}
+void BM_ImportRemapKeys(benchmark::State& state) { ImportKeys(state, "remap", RemapClip); }
 BENCHMARK(BM_ImportRemapKeys)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_ImportEffects(benchmark::State& state) {
