@@ -24,10 +24,10 @@ constexpr double kLeftPan = -100.0, kRightPan = 100.0, kPhase = 0.0;
 
 BE::IComponentRef ProjectExporter::CreateAudioFilter(const HostReads::Layer& layer,
                                                      const BE::IClipTrackItemRef& trackItem,
-                                                     const BE::IActionExecutorRef& executor) const {
+                                                     const BE::IActionExecutorRef& executor, const KvEffect* mixer) const {
   const int64_t sampleDuration = SourceSampleDuration(HostReads::LayerSourceSoundFormat(*mSuites, layer).sample_rate);
   ParamSignature signature;
-  BuildChannelVolumeParamSignature(layer, signature);
+  BuildChannelVolumeParamSignature(layer, mixer, signature);
   const BE::IComponentRef component = NewAudioFilter(Constants::kTandrelMatchName_ChannelVolumeStereo,
                                                      TVM::AudioChannelType::kStereo, sampleDuration, signature);
   const BE::IComponentChainRef chain = ChainOf(trackItem);
@@ -39,7 +39,7 @@ BE::IComponentRef ProjectExporter::CreateAudioFilter(const HostReads::Layer& lay
 
 void ProjectExporter::ExportStereoMixer(const HostReads::Layer& layer, const KvEffect& effect,
                                         const BE::IClipTrackItemRef& trackItem, const BE::IActionExecutorRef& executor) {
-  const BE::IComponentRef component = CreateAudioFilter(layer, trackItem, executor);
+  const BE::IComponentRef component = CreateAudioFilter(layer, trackItem, executor, &effect);
   for (int32_t p = 1; p <= 2; ++p)
     ExportParam(layer, effect.GetParamStream(p), executor, component, BE::kParamValueType_Float, p,
                 BE::kMediaType_Audio, ClampPolicy{});

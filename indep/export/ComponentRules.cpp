@@ -69,8 +69,13 @@ void BuildMotionParamSignature(const HostReads::Layer& layer, ParamSignature& si
   AppendParamSignature(BE::kParamValueType_Double, false, signature);
 }
 
-void BuildChannelVolumeParamSignature(const HostReads::Layer& layer, ParamSignature& signature) {
+void BuildChannelVolumeParamSignature(const HostReads::Layer& layer, const KvEffect* mixer, ParamSignature& signature) {
   AppendParamSignature(BE::kParamValueType_Bool, false, signature);
+  if (mixer) {
+    AppendParamSignature(BE::kParamValueType_Float, mixer->GetParamStream(1).IsTimeVarying(), signature);
+    AppendParamSignature(BE::kParamValueType_Float, mixer->GetParamStream(2).IsTimeVarying(), signature);
+    return;
+  }
   const bool levelsKeyed = IsStreamKeyed(layer, KVGP_LayerStream_AUDIO);
   AppendParamSignature(BE::kParamValueType_Float, levelsKeyed, signature);
   AppendParamSignature(BE::kParamValueType_Float, levelsKeyed, signature);

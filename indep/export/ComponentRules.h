@@ -41,8 +41,10 @@ void AppendEffectParamSignatures(const KvEffect& effect, ParamSignature& signatu
 void BuildLevelParamSignature(const HostReads::Layer& layer, ParamSignature& signature);
 void BuildOpacityParamSignature(const HostReads::Layer& layer, ParamSignature& signature);
 void BuildMotionParamSignature(const HostReads::Layer& layer, ParamSignature& signature);
-/// The channel volume: a constant switch, then both level channels.
-void BuildChannelVolumeParamSignature(const HostReads::Layer& layer, ParamSignature& signature);
+/// The channel volume: a constant switch, then the left and the right level,
+/// each declared keyed when what fills it is: the layer's audio levels, or
+/// the stereo mixer's "Left Level" and "Right Level" when mixer is given.
+void BuildChannelVolumeParamSignature(const HostReads::Layer& layer, const KvEffect* mixer, ParamSignature& signature);
 
 /// The value type that holds the place of a host parameter without one.
 inline constexpr uint32_t kPlaceHolderValueType = BE::kParamValueType_BinaryData;

@@ -214,9 +214,10 @@ private:
   /// The stereo mixer of a layer's sound as the channel volume filter of its audio item.
   void ExportStereoMixer(const HostReads::Layer& layer, const KvEffect& effect, const BE::IClipTrackItemRef& trackItem,
                          const BE::IActionExecutorRef& executor);
-  /// The channel volume filter, added to the item's chain, its switch set off.
+  /// The channel volume filter, added to the item's chain, its switch set off;
+  /// its levels filled from the layer's audio levels, or from mixer when given.
   BE::IComponentRef CreateAudioFilter(const HostReads::Layer& layer, const BE::IClipTrackItemRef& trackItem,
-                                      const BE::IActionExecutorRef& executor) const;
+                                      const BE::IActionExecutorRef& executor, const KvEffect* mixer = nullptr) const;
 
 public:
   // Host streams into Tandrel parameters, each number through a value policy

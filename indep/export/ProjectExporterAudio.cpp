@@ -1,6 +1,7 @@
 // The sound of a layer on its audio track item: the volume component, the
 // channel volume that carries keyed or uneven audio levels as linear gains,
 // and the stereo mixer's levels.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,14 +24,19 @@ namespace Tandrel {
 namespace {
 
 // The linear gain of a level in decibels as Tandrel's volumes take it, where
-// 0.5 leaves the sound as it is (as a stereo mixer's 100 does): 0 dB gives 0.5.
-float Gain(double decibels) { return static_cast<float>(std::pow(10.0, decibels / 20.0) * 0.5); }
+// 0.5 leaves the sound as it is (as a stereo mixer's 100 does): 0 dB gives
+// 0.5. A level goes as far as the mixer reaches, 1.0 (its 200, +6.02 dB), as
+// the mixer's own levels do and as the import takes them back: a louder
+// level goes out at that top.
+float Gain(double decibels) { return static_cast<float>(std::min(std::pow(10.0, decibels / 20.0) * 0.5, 1.0)); }
 
-// Both channels' gains of a levels value: the second channel first, as the filter's parameter 1 takes it.
+// Both channels' gains of a levels value, left then right: the levels' first
+// number is the left channel, as the channel volume's parameter 1 and the
+// stereo mixer's "Left Level" are.
 std::pair<float, float> Gains(const KvStreamValue& value) {
   double v[4];
   HostNumbers(value, v);
-  return {Gain(v[1]), Gain(v[0])};
+  return {Gain(v[0]), Gain(v[1])};
 }
 
 }  // namespace
@@ -97,13 +103,13 @@ void ProjectExporter::ExportAudioLevels(const HostReads::Layer& layer, const BE:
                                         const BE::IActionExecutorRef& executor) {
   const BE::IComponentRef component = CreateAudioFilter(layer, trackItem, executor);
   if (!component) throw VRT::NullInterfaceException();
-  const BE::IParameterRef second = component->GetParam(1), first = component->GetParam(2);
-  if (!second || !first) return;
+  const BE::IParameterRef left = component->GetParam(1), right = component->GetParam(2);
+  if (!left || !right) return;
   const KvStream stream(HostReads::NewLayerStream(*mSuites, layer, KVGP_LayerStream_AUDIO));
   if (stream.IsNull()) return;
   const bool keyed = stream.IsTimeVarying();
-  Run(executor, second->CreateSetTimeVaryingAction(keyed));
-  Run(executor, first->CreateSetTimeVaryingAction(keyed));
+  Run(executor, left->CreateSetTimeVaryingAction(keyed));
+  Run(executor, right->CreateSetTimeVaryingAction(keyed));
 
   const qelmediatypes::FrameRate frame = HostReads::LayerFrameDuration(*mSuites, layer, true);
   std::pair<float, float> start{0.0f, 0.0f};
@@ -112,8 +118,8 @@ void ProjectExporter::ExportAudioLevels(const HostReads::Layer& layer, const BE:
   } else {
     const auto addKeys = [&](const std::pair<float, float>& gains, int64_t ticks) {
       TVM::AnyKeyframe a = NewKeyframeRecord(gains.first), b = NewKeyframeRecord(gains.second);
-      CommitParamKeyframe(a, second, executor, ticks, true);
-      CommitParamKeyframe(b, first, executor, ticks, true);
+      CommitParamKeyframe(a, left, executor, ticks, true);
+      CommitParamKeyframe(b, right, executor, ticks, true);
     };
     // The smallest step is a frame of the composition; a layer without one has no smallest step.
     const KVGP_CompH comp = HostReads::LayerParentComp(*mSuites, layer);
@@ -160,8 +166,8 @@ void ProjectExporter::ExportAudioLevels(const HostReads::Layer& layer, const BE:
       if (n == 1) start = last;
     }
   }
-  SetParamStartValue(second, start.first);
-  SetParamStartValue(first, start.second);
+  SetParamStartValue(left, start.first);
+  SetParamStartValue(right, start.second);
 }
 
 }  // namespace Tandrel

@@ -100,14 +100,17 @@ void ProjectExporter::ExportLayerScale(const HostReads::Layer& layer, const BE::
   bool same = true;
   double v[4];
   if (keyed) {
-    // Scale keys carry their values only: the records stay linear without ease.
+    // Each scale key carries its value and the interpolation and ease of its host key.
     const qelmediatypes::FrameRate frame = HostReads::LayerFrameDuration(*mSuites, layer, false);
     const int32_t n = stream.GetNumKeyframes();
     for (int32_t k = 0; k < n; ++k) {
       HostNumbers(KeyframeValue(*mSuites, stream, k), v);
       const int64_t t = KeyframeTicks(*mSuites, stream, k, frame);
       const float x = static_cast<float>(v[0]), y = static_cast<float>(v[1]);
-      TVM::AnyKeyframe heightKey = NewKeyframeRecord(y), widthKey = NewKeyframeRecord(x);
+      TVM::AnyKeyframe heightKey = NewKeyframeRecord(y);
+      ExportKeyframeAttributes(stream, k, heightKey, IdentityPolicy{});
+      TVM::AnyKeyframe widthKey = heightKey;
+      widthKey.value = x;
       CommitParamKeyframe(heightKey, height, executor, t, true);
       CommitParamKeyframe(widthKey, width, executor, t, true);
       if (k == 0) startHeight = y, startWidth = x;
@@ -149,13 +152,16 @@ void ProjectExporter::ExportLayerEffects(const HostReads::Layer& layer, const BE
     // The mixer shapes the layer's sound: its audio item carries it, and a
     // picture filter made of it would come back as a second mixer.
     if (matchName == Constants::kHostMatchName_AudStereoMixer) continue;
+    // A filter renders in Tandrel only when the effect renders in the host:
+    // the effect on, and the layer's effects switch on.
+    const bool disabled = !(flags & kEffectOn) || !(layerFlags & kLayerFlagEffectsOn);
     // An effect Tandrel has under another layout goes as its own filter, off
-    // when the effect is off (as the import switches it off again); a track
+    // when it does not render (as the import switches it off again); a track
     // item without a chain leaves it outside.
     if (const BE::IComponentRef special = ExportSpecialVideoEffect(layer, effect, executor)) {
       if (const BE::IComponentChainRef chain = ChainOf(trackItem)) {
         Run(executor, chain->CreateAddComponentAction(special));
-        Run(executor, special->CreateSetDisabledAction(!(flags & kEffectOn)));
+        Run(executor, special->CreateSetDisabledAction(disabled));
       }
       continue;
     }
@@ -176,7 +182,7 @@ void ProjectExporter::ExportLayerEffects(const HostReads::Layer& layer, const BE
     const BE::IComponentChainRef chain = ChainOf(trackItem);
     if (!chain) return;
     Run(executor, chain->CreateAddComponentAction(component));
-    Run(executor, component->CreateSetDisabledAction(!(flags & kEffectOn)));
+    Run(executor, component->CreateSetDisabledAction(disabled));
   }
 }
 

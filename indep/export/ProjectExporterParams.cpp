@@ -39,8 +39,15 @@ void ProjectExporter::CommitParamKeyframe(TVM::AnyKeyframe& record, const BE::IP
                                           const BE::IActionExecutorRef& executor, int64_t tickTime, bool timeVarying) {
   if (!param || !executor) throw VRT::NullInterfaceException();
   record.time = qelmediatypes::TickTime(tickTime);
-  if (timeVarying) CheckWritable(record);
-  Run(executor, timeVarying ? param->CreateAddKeyframeAction(record) : param->CreateSetTimeVaryingAction(false));
+  if (!timeVarying) {
+    Run(executor, param->CreateSetTimeVaryingAction(false));
+    return;
+  }
+  CheckWritable(record);
+  // A parameter that gets keys is declared time-varying, whatever its
+  // component's signature said: Tandrel plays a constant one flat.
+  if (!param->IsTimeVarying()) Run(executor, param->CreateSetTimeVaryingAction(true));
+  Run(executor, param->CreateAddKeyframeAction(record));
 }
 
 void ProjectExporter::ExportParamStatic(const HostReads::Layer& layer, const KvStream& stream,

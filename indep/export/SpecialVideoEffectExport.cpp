@@ -19,14 +19,13 @@ constexpr uint32_t kInt32 = BE::kParamValueType_Int32, kColor = BE::kParamValueT
                    kFloat = BE::kParamValueType_Float, kDouble = BE::kParamValueType_Double,
                    kBool = BE::kParamValueType_Bool;
 
-// One filter parameter filled from one host parameter. A row whose signature
-// is constant declares the parameter not keyed whatever the host stream is.
+// One filter parameter filled from one host parameter; it is declared keyed
+// when the host parameter is.
 struct FilterRow {
   int32_t filter;
   int32_t host;
   uint32_t code;
   ValuePolicy policy;
-  bool constantSignature = false;
 };
 
 // A filter parameter no host parameter fills: its code (declared constant).
@@ -55,8 +54,8 @@ const FilterRow kProLevelsMap[] = {
 // (choices above 2 give the first) and the switches for choices 3 and 4.
 const FilterRow kThreeWayMap[] = {
     {0, 1, kInt32, CapMinusOnePolicy{2, 1}},
-    {32, 1, kBool, EqualsPolicy{3}, true},
-    {18, 1, kBool, EqualsPolicy{4}, true},
+    {32, 1, kBool, EqualsPolicy{3}},
+    {18, 1, kBool, EqualsPolicy{4}},
     {2, 2, kBool, kIdentity},
     {3, 3, kInt32, kMinusOne},
     {4, 4, kDouble, kIdentity},
@@ -135,7 +134,7 @@ ParamSignature SignatureOf(const FilterMap& map, const KvEffect& effect) {
     for (std::size_t i = 0; i < map.rowCount && !row; ++i)
       if (map.rows[i].filter == f) row = &map.rows[i];
     if (row) {
-      const bool keyed = !row->constantSignature && effect.GetParamStream(row->host).IsTimeVarying();
+      const bool keyed = effect.GetParamStream(row->host).IsTimeVarying();
       AppendParamSignature(row->code, keyed, signature);
       continue;
     }

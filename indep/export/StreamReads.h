@@ -19,7 +19,7 @@ void HostNumbers(const KvStreamValue& value, double (&v)[4]);
 /// it); the in-point in ticks at frame goes to ticks when asked for.
 KvStreamValue ValueAtInPoint(const SuiteRegistry& r, const HostReads::Layer& layer, const KvStream& stream,
                              qelmediatypes::FrameRate frame, int64_t* ticks = nullptr);
-/// Keyframe k of the stream: its value, and its layer time in ticks at frame.
+/// Keyframe k of the stream: its value, and its layer time in ticks, exact to the tick.
 KvStreamValue KeyframeValue(const SuiteRegistry& r, const KvStream& stream, int32_t k);
 int64_t KeyframeTicks(const SuiteRegistry& r, const KvStream& stream, int32_t k, qelmediatypes::FrameRate frame);
 

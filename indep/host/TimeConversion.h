@@ -34,6 +34,7 @@ FrameRate RateToTickDuration(double perSecond);
 /// T_Err_BAD_VALUE for a rate that is not finite or does not fit 32 bits.
 int32_t FrameRateToFixed16(double fps);
 
-/// The ticks of a host time at frame duration d, rounded to whole frames
-/// (the host's time utilities with rounding on); throws their error.
+/// The ticks of a host time, to the nearest tick (the host's time utilities
+/// at frame duration d with rounding on): a time between two frames of d keeps
+/// its place. Throws their error.
 TickTime HostTimeToTicks(FrameRate d, const KVGP_Time& t);

@@ -19,7 +19,7 @@ enum class MapKind : uint8_t {
   kPopup,          // int32 choice, counted from 1 on the host (or a forced choice)
   kBool,           // bool
   kFloat,          // f32 widened
-  kFloatTimes200,  // f32 widened, times 200
+  kFloatTimes200,  // f32 widened, times 200, at most 200
   kDouble,         // f64
   kColor,          // packed colour
   kPoint,          // point in fractions of the sequence's frame

@@ -37,7 +37,8 @@ ConvertedValue Pair(double x, double y) {
 
 ConvertedValue ScalarOf(const ValueConverter& c, double v, int32_t option) {
   switch (c.kind) {
-    case ParamConverter::kFloatTimes200: return Number(v * 200.0);
+    // A stereo mixer's levels reach 200: a louder Tandrel level comes in at that top.
+    case ParamConverter::kFloatTimes200: return Number(std::min(v * 200.0, 200.0));
     case ParamConverter::kFloatPair: return Pair(v, v);
     case ParamConverter::kDividedInt: return Number(v / c.divisor);
     case ParamConverter::kTruncatedInt: {
@@ -255,8 +256,11 @@ void ConvertKeyframe(const BE::ISequenceRef& sequence, const KvComp& comp, const
   const int32_t dimensions = stream.GetTemporalDimensionality();
   int32_t width = 0, height = 0;
   if ((flags & KVGP_StreamFlag_SPATIAL) && IsPointRecord(record)) comp.GetDimensions(width, height);
-  keyframe.SetTemporalEase(dimensions - 1, KeyframeEaseToHost(height, flags, record, TVM::kfDirection_Incoming),
-                           KeyframeEaseToHost(height, flags, record, TVM::kfDirection_Outgoing));
+  // A Tandrel key has one ease: every temporal dimension of the host's key
+  // gets it (the export reads it back from the first).
+  const KVGP_KeyframeEase easeIn = KeyframeEaseToHost(height, flags, record, TVM::kfDirection_Incoming);
+  const KVGP_KeyframeEase easeOut = KeyframeEaseToHost(height, flags, record, TVM::kfDirection_Outgoing);
+  for (int32_t d = 0; d < dimensions; ++d) keyframe.SetTemporalEase(d, easeIn, easeOut);
   if (record.interpolation == TVM::kInterpolation_Bezier &&
       (record.temporalMode & (TVM::kTemporalMode_Continuous | TVM::kTemporalMode_Auto)))
     keyframe.SetFlag(KVGP_KeyframeFlag_TEMPORAL_CONTINUOUS, true);

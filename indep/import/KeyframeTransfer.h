@@ -23,7 +23,7 @@ namespace Tandrel {
 /// How a Tandrel value becomes a host stream value.
 enum class ParamConverter {
   kFloat,          // f32 widened
-  kFloatTimes200,  // f32 widened, times 200
+  kFloatTimes200,  // f32 widened, times 200, at most 200
   kFloatPair,      // {v, v}
   kDouble,
   kInt,

@@ -497,4 +497,204 @@ TEST(ExportRoundTrip, HostComponentsComeBack) {
   fs::remove_all(folder);
 }
 
+// Exports a host project (a file, or the text of one) and imports what the
+// export wrote: the host project of the second import, and the exported text.
+struct BackAgain {
+  json project;
+  std::string exported;
+};
+BackAgain ExportAndImport(const fs::path& host, const std::string& tag, const std::string& hostText = {}) {
+  const fs::path folder = fs::temp_directory_path() / (tag + "-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::path input = host;
+  if (!hostText.empty()) {
+    input = folder / "host.json";
+    std::ofstream(input) << hostText;
+  }
+  const fs::path exported = folder / "exported.tdproj", again = folder / "again.json";
+  ProgramRun run = RunKvhost("export '" + input.string() + "' '" + exported.string() + "'");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  run = RunKvhost("import '" + exported.string() + "' --no-ui --save '" + again.string() + "' </dev/null");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  BackAgain back{fs::exists(again) ? ReadJson(again) : json::object(), ReadWholeFile(exported)};
+  fs::remove_all(folder);
+  return back;
+}
+
+// The layers of a composition of the project.
+json LayersOf(const json& project, const std::string& composition) {
+  for (const json& item : project.value("items", json::array()))
+    if (item.at("type") == "composition" && item.at("name") == composition) return item.value("layers", json::array());
+  return json::array();
+}
+
+// The stream of a layer by kind, or the parameter of an effect by index (null when not there).
+json StreamOfKind(const json& layer, int kind) {
+  for (const json& s : layer.value("streams", json::array()))
+    if (s.value("kind", -1) == kind) return s;
+  return nullptr;
+}
+json ParamOf(const json& effect, int index) {
+  for (const json& p : effect.value("params", json::array()))
+    if (p.value("index", -1) == index) return p;
+  return nullptr;
+}
+
+// What the edges of the parameter and key export keep, from a host project
+// made for them (tests/e2e/fixtures/edges-host.json):
+// - keys between the source's frames: opacity keys on five successive frames
+//   of a 30 fps composition over a 24 fps clip, and a flicker on the frames of
+//   a 50 fps composition over a 25 fps clip, come back key for key;
+// - a layer of a solid with a conform rate (30 fps, conformed to 29.97) stays
+//   at 2.5 s;
+// - keyed scale keeps its hold and its bezier ease;
+// - a keyed stereo mixer comes back keyed;
+// - audio levels of unequal channels come back on their own sides (the
+//   levels' first number is the left), and levels beyond the mixer's 200 at
+//   that top;
+// - a layer whose effects switch is off sends its picture effects disabled (so
+//   they come back off, on a layer whose switch is on), and no mixer.
+TEST(ExportRoundTrip, ParameterAndKeyEdgesComeBack) {
+  const BackAgain again = ExportAndImport(SourceDir() / "tests/e2e/fixtures/edges-host.json", "edges-roundtrip");
+  const json& back = again.project;
+  // The solid's clip starts at 2.5 s in the file too, not at the 75th frame of its conform rate (2.5025 s).
+  EXPECT_NE(again.exported.find("<clip start=\"635040000000\""), std::string::npos);
+  EXPECT_EQ(again.exported.find("<clip start=\"635675040000\""), std::string::npos);
+  const json edit = LayersOf(back, "Edit");
+  ASSERT_EQ(edit.size(), 7u) << back.dump(1);
+
+  std::vector<json> films, voices;
+  for (const json& layer : edit) {
+    const std::string name = layer.value("name", std::string());
+    if (name == "film.mov") films.push_back(layer);
+    if (name == "voice.wav") voices.push_back(layer);
+    const Fraction twoAndAHalf{5, 2};
+    if (name == "Pasted Solid") {
+      EXPECT_EQ(Fraction::Of(layer.at("offset")).Text(), twoAndAHalf.Text());
+    }
+  }
+  ASSERT_EQ(films.size(), 2u);
+  ASSERT_EQ(voices.size(), 4u);
+
+  // The keyed film and the one whose effects are off.
+  const json& keyed = films[0].value("effects", json::array()).empty() ? films[0] : films[1];
+  const json& off = &keyed == &films[0] ? films[1] : films[0];
+  const json opacity = StreamOfKind(keyed, 4);
+  ASSERT_FALSE(opacity.is_null());
+  EXPECT_EQ(opacity.at("keyframes").size(), 5u) << opacity.dump();
+  for (std::size_t k = 0; k < 5 && k < opacity.at("keyframes").size(); ++k) {
+    const Fraction frame{static_cast<int64_t>(k), 30};
+    EXPECT_EQ(Fraction::Of(opacity.at("keyframes")[k].at("time")).Text(), frame.Text());
+    EXPECT_EQ(opacity.at("keyframes")[k].at("value").get<double>(), k % 2 ? 100.0 : 0.0);
+  }
+  const json scale = StreamOf(StreamOfKind(keyed, 2));
+  EXPECT_EQ(scale.at("keys").size(), 3u) << scale.dump();
+  if (scale.at("keys").size() == 3) {
+    EXPECT_EQ(scale.at("keys")[0].at("interpolation"), 3);  // hold
+    EXPECT_EQ(scale.at("keys")[1].at("interpolation"), 2);  // bezier, with its ease
+    EXPECT_EQ(scale.at("keys")[1].at("easeIn"), Rounded(json::array({20.0, 0.7})));
+    EXPECT_EQ(scale.at("keys")[1].at("easeOut"), Rounded(json::array({30.0, 0.4})));
+  }
+  ASSERT_EQ(off.at("effects").size(), 2u);
+  for (const json& effect : off.at("effects")) EXPECT_EQ(effect.value("flags", 1), 0) << effect.at("matchName");
+
+  int keyedMixers = 0, leftLower = 0, atTheTop = 0, withoutMixer = 0;
+  for (const json& voice : voices) {
+    const json effects = voice.value("effects", json::array());
+    if (effects.empty()) {
+      ++withoutMixer;
+      continue;
+    }
+    ASSERT_EQ(effects.size(), 1u);
+    const json left = ParamOf(effects[0], 1), right = ParamOf(effects[0], 2);
+    const double rightValue = right.is_null() ? 100.0 : right.value("value", 100.0);
+    if (left.contains("keyframes")) {
+      ++keyedMixers;
+      EXPECT_EQ(left.at("keyframes").size(), 2u);
+      EXPECT_EQ(left.at("keyframes").front().at("value"), 100.0);
+      EXPECT_NEAR(left.at("keyframes").back().at("value").get<double>(), 20.0, 1e-4);
+    } else if (std::fabs(left.value("value", 100.0) - 100.0 * std::pow(10.0, -6.0 / 20.0)) < 1e-3) {
+      ++leftLower;
+      EXPECT_NEAR(rightValue, 100.0, 1e-4);
+    } else if (rightValue == 200.0) {
+      ++atTheTop;
+      EXPECT_NEAR(left.value("value", 100.0), 100.0, 1e-4);
+    }
+  }
+  EXPECT_EQ(keyedMixers, 1);
+  EXPECT_EQ(leftLower, 1);
+  EXPECT_EQ(atTheTop, 1);
+  EXPECT_EQ(withoutMixer, 1);
+
+  const json fifty = LayersOf(back, "Fifty");
+  ASSERT_EQ(fifty.size(), 1u);
+  const json flicker = StreamOfKind(fifty[0], 4);
+  ASSERT_FALSE(flicker.is_null());
+  EXPECT_EQ(flicker.at("keyframes").size(), 4u) << flicker.dump();
+  for (std::size_t k = 0; k < 4 && k < flicker.at("keyframes").size(); ++k) {
+    const Fraction frame{static_cast<int64_t>(k), 50};
+    EXPECT_EQ(Fraction::Of(flicker.at("keyframes")[k].at("time")).Text(), frame.Text());
+  }
+}
+
+// Keys a millisecond apart, many to a frame of the composition and of the
+// source, go out key for key: two keys share a time in the file only where
+// they share a tick. (The import puts them back on the composition's frames.)
+TEST(ExportRoundTrip, KeysBetweenFramesGoOutKeyForKey) {
+  std::string keys;
+  for (int k = 0; k < 1000; ++k)
+    keys += std::string(k ? ", " : "") + R"({"time": [)" + std::to_string(k) + R"(, 1000], "value": )" +
+            std::to_string(k % 2 ? 100 : 0) + "}";
+  const std::string host = R"({"format": "kvhost project", "version": 1, "name": "Keys", "items": [
+    {"id": 1, "type": "footage", "name": "film.mov", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/media/film.mov", "width": 640, "height": 480, "duration": [20, 1],
+                 "hasVideo": true, "hasAudio": false,
+                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 24.0, "conformFps": 24.0}}},
+    {"id": 2, "type": "composition", "name": "Edit", "parent": null, "width": 640, "height": 480,
+     "duration": [10, 1], "frameRate": 30, "layers": [
+      {"id": 10, "name": "film.mov", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [4, 1], "offset": [0, 1],
+       "streams": [{"kind": 4, "keyframes": [)" + keys + "]}]}]}]}";
+  const BackAgain again = ExportAndImport({}, "keys-roundtrip", host);
+  // The opacity parameter's keys: one a millisecond, each at its own tick.
+  const std::size_t from = again.exported.find("<param type=\"float\" id=\"0\" timeVarying=\"true\"");
+  ASSERT_NE(from, std::string::npos);
+  const std::string param = again.exported.substr(from, again.exported.find("</param>", from) - from);
+  std::size_t count = 0;
+  for (std::size_t at = param.find("<key "); at != std::string::npos; at = param.find("<key ", at + 1)) ++count;
+  EXPECT_EQ(count, 1000u);
+  EXPECT_NE(param.find("<key time=\"254016000\" value=\"100\""), std::string::npos);  // 1 ms
+  EXPECT_NE(param.find("<key time=\"253761984000\" value=\"100\""), std::string::npos);  // 999 ms
+}
+
+// Every host transfer mode goes out and comes back as itself, or as the
+// partner that shares its Tandrel blend mode; a mode Tandrel has no blend mode
+// for comes back normal (2). Each layer is told apart by its duration.
+TEST(ExportRoundTrip, EveryBlendModeComesBackAsItselfOrItsPartner) {
+  const std::map<int, int> partners = {{4, 29}, {12, 26}, {23, 27}, {24, 28}, {0, 2}, {1, 2}, {17, 2},
+                                       {18, 2}, {19, 2}, {20, 2}, {21, 2}, {22, 2}, {39, 2}};
+  std::string layers;
+  for (int mode = 0; mode <= 39; ++mode)
+    layers += std::string(mode ? ", " : "") + R"({"id": )" + std::to_string(10 + mode) +
+              R"(, "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [)" + std::to_string(mode + 1) +
+              R"(, 25], "offset": [0, 1], "transferMode": {"mode": )" + std::to_string(mode) + "}}";
+  const std::string host = R"({"format": "kvhost project", "version": 1, "name": "Modes", "items": [
+    {"id": 1, "type": "footage", "name": "film.mov", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/media/film.mov", "width": 640, "height": 480, "duration": [20, 1],
+                 "hasVideo": true, "hasAudio": false,
+                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
+    {"id": 2, "type": "composition", "name": "Edit", "parent": null, "width": 640, "height": 480,
+     "duration": [10, 1], "frameRate": 25, "layers": [)" + layers + "]}]}";
+  const json back = LayersOf(ExportAndImport({}, "modes-roundtrip", host).project, "Edit");
+  ASSERT_EQ(back.size(), 40u);
+  std::map<std::string, int> byDuration;
+  for (const json& layer : back)
+    byDuration[Fraction::Of(layer.at("duration")).Text()] = layer.at("transferMode").at("mode").get<int>();
+  for (int mode = 0; mode <= 39; ++mode) {
+    const Fraction duration{mode + 1, 25};
+    const auto partner = partners.find(mode);
+    EXPECT_EQ(byDuration[duration.Text()], partner == partners.end() ? mode : partner->second) << "mode " << mode;
+  }
+}
+
 }  // namespace

@@ -266,10 +266,12 @@ TEST_F(ComponentExportTest, KeyedOneDimensionalStreamsKeepTheirEaseUnscaled) {
   EXPECT_EQ(opacity->GetKeyframes()[1].value, TVM::AnyValue(0.0f));
 }
 
-TEST_F(ComponentExportTest, KeyedScaleGoesToBothScalesWithoutAttributes) {
+// Each scale key keeps the interpolation and the ease (of the first
+// dimension, as every key does) of its host key.
+TEST_F(ComponentExportTest, KeyedScaleGoesToBothScalesWithTheAttributesOfItsKeys) {
   ExportLayer(R"("streams": [{"kind": 2, "keyframes": [
-      {"time": [0, 1], "value": [100, 100, 100], "interpolation": [2, 2], "easeOut": [[5, 0.5]]},
-      {"time": [1, 1], "value": [50, 50, 100]}]}])");
+      {"time": [0, 1], "value": [100, 100, 100], "interpolation": [2, 2], "easeOut": [[5, 0.5], [6, 0.25], [7, 0.75]]},
+      {"time": [1, 1], "value": [50, 50, 100], "interpolation": [3, 3]}]}])");
   const BE::IComponentRef motion = Components().at(1);
   for (int64_t p : {1, 2}) {
     const BE::IParameterRef scale = motion->GetParam(p);
@@ -279,8 +281,9 @@ TEST_F(ComponentExportTest, KeyedScaleGoesToBothScalesWithoutAttributes) {
     ASSERT_EQ(keys.size(), 2u) << p;
     EXPECT_EQ(keys[1].value, TVM::AnyValue(50.0f));
     EXPECT_EQ(keys[1].time.GetTicks(), kSecond);
-    EXPECT_EQ(keys[0].interpolation, TVM::kInterpolation_Linear);
-    EXPECT_EQ(keys[0].outEase, TVM::TemporalEase(0.0, 0.0));
+    EXPECT_EQ(keys[0].interpolation, TVM::kInterpolation_Bezier);
+    EXPECT_EQ(keys[0].outEase, TVM::TemporalEase(5.0, 0.5));
+    EXPECT_EQ(keys[1].interpolation, TVM::kInterpolation_Hold);
   }
   EXPECT_TRUE(Start<bool>(motion->GetParam(3)));
 }
@@ -409,6 +412,36 @@ TEST_F(ComponentExportTest, TheThreeWayOutputFillsAChoiceOfTwoAndTheSwitchesForT
     EXPECT_EQ(Start<bool>(filter->GetParam(32)), c.p32);
     EXPECT_EQ(Start<bool>(filter->GetParam(18)), c.p18);
   }
+}
+
+// A parameter that gets keys is declared time-varying: the three parameters
+// a keyed output choice fills, and the levels of a keyed stereo mixer.
+TEST_F(ComponentExportTest, EveryParameterThatGetsKeysIsTimeVarying) {
+  ExportLayer(R"("effects": [{"matchName": "NVLR Three-Way Color Corrector", "params": [{"index": 1, "keyframes": [
+      {"time": [0, 1], "value": 1}, {"time": [1, 1], "value": 3}, {"time": [2, 1], "value": 4}]}]}])");
+  const BE::IComponentRef filter = Components().at(2);
+  for (int64_t p : {0, 18, 32}) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(filter->GetParam(p)->IsTimeVarying());
+    EXPECT_EQ(filter->GetParam(p)->GetKeyframes().size(), 3u);
+  }
+  EXPECT_EQ(filter->GetParam(32)->GetKeyframes()[1].value, TVM::AnyValue(true));
+  EXPECT_EQ(filter->GetParam(18)->GetKeyframes()[2].value, TVM::AnyValue(true));
+  EXPECT_FALSE(filter->GetParam(2)->IsTimeVarying());
+
+  TearDown();
+  SetUp();
+  ExportLayer(R"("flags": 6, "effects": [{"matchName": "NVLR Aud Stereo Mixer", "params": [
+                  {"index": 1, "keyframes": [{"time": [0, 1], "value": 100}, {"time": [2, 1], "value": 20}]}]}])",
+              kStereoSound);
+  const auto sound = Components(BE::kMediaType_Audio);
+  const auto volume = std::find_if(sound.begin(), sound.end(), [](const BE::IComponentRef& x) {
+    return Name(x) == "Internal Channel Volume Stereo";
+  });
+  ASSERT_NE(volume, sound.end());
+  EXPECT_TRUE((*volume)->GetParam(1)->IsTimeVarying());
+  EXPECT_EQ((*volume)->GetParam(1)->GetKeyframes().size(), 2u);
+  EXPECT_FALSE((*volume)->GetParam(2)->IsTimeVarying());
 }
 
 TEST_F(ComponentExportTest, TheThreeWayFilterTakesEachRowFromItsHostParameter) {
@@ -564,8 +597,8 @@ struct VolumeCase {
   int channels;
   const char* levels;  // the audio levels stream's JSON value
   std::vector<std::string> components;
-  float level;         // of the volume
-  float second, first;  // of the channel volume, when there is one
+  float level;        // of the volume
+  float left, right;  // of the channel volume, when there is one
 };
 
 class VolumeExport : public ComponentExportTest, public testing::WithParamInterface<VolumeCase> {};
@@ -589,8 +622,8 @@ TEST_P(VolumeExport, Table) {
                                                                                   : TVM::AudioChannelType::kStereo);
   EXPECT_FLOAT_EQ(Start<float>(volume->GetParam(1)), c.level);
   if (components.size() == 2) {
-    EXPECT_FLOAT_EQ(Start<float>(components[0]->GetParam(1)), c.second);
-    EXPECT_FLOAT_EQ(Start<float>(components[0]->GetParam(2)), c.first);
+    EXPECT_FLOAT_EQ(Start<float>(components[0]->GetParam(1)), c.left);
+    EXPECT_FLOAT_EQ(Start<float>(components[0]->GetParam(2)), c.right);
     EXPECT_FALSE(components[0]->GetParam(1)->IsTimeVarying());
   }
   const BE::IAudioClipRef clip(BE::IClipTrackItemRef(Item(BE::kMediaType_Audio))->GetChildClip()->GetClip());
@@ -604,9 +637,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(VolumeCase{"MonoAtZero", 1, "[0, 0]", {"Internal Volume Mono"}, 0.5f, 0, 0},
                     VolumeCase{"StereoAtZero", 2, "[0, 0]", {"Internal Volume Stereo"}, 0.5f, 0, 0},
                     VolumeCase{"SixChannelsAtZero", 6, "[0, 0]", {"Internal Volume Stereo"}, 0.5f, 0, 0},
-                    // The volume leaves the sound as it is: the channel volume carries the levels.
+                    // The volume leaves the sound as it is: the channel volume carries the
+                    // levels, left (the levels' first number) as its parameter 1.
                     VolumeCase{"MonoAtMinusSix", 1, "[-6, 0]",
-                               {"Internal Channel Volume Stereo", "Internal Volume Stereo"}, 0.5f, 0.5f, kMinus6}),
+                               {"Internal Channel Volume Stereo", "Internal Volume Stereo"}, 0.5f, kMinus6, 0.5f},
+                    VolumeCase{"StereoRightAtMinusSix", 2, "[0, -6]",
+                               {"Internal Channel Volume Stereo", "Internal Volume Stereo"}, 0.5f, 0.5f, kMinus6},
+                    // Louder than the mixer reaches (+6 dB, a gain of 1.0) goes at that top.
+                    VolumeCase{"LouderThanTheMixerReaches", 2, "[12, 6]",
+                               {"Internal Channel Volume Stereo", "Internal Volume Stereo"}, 0.5f, 1.0f,
+                               static_cast<float>(std::pow(10.0, 6.0 / 20.0) * 0.5)}),
     [](const testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.what); });
 
 // Keyed levels become keys of linear gain, sampled more densely where the
@@ -644,23 +684,18 @@ TEST_F(ComponentExportTest, KeyedLevelsAreSampledWhereTheGainChanges) {
   }
 }
 
-// A change of gain too large to count in steps still moves on one frame at a time.
-TEST_F(ComponentExportTest, HugeChangesOfLevelAreSampledOncePerFrameAtMost) {
+// A change of gain in more steps than its segment has frames moves on one
+// frame at a time; a level beyond any the mixer reaches counts as its top.
+TEST_F(ComponentExportTest, ChangesOfLevelAreSampledOncePerFrameAtMost) {
   ExportLayer(R"("flags": 2, "streams": [{"kind": 5, "keyframes": [
-      {"time": [0, 1], "value": [0, 0]}, {"time": [1, 1], "value": [600, 600]}]}])",
+      {"time": [0, 1], "value": [-600, -600]}, {"time": [1, 5], "value": [1e300, 600]}]}])",
               kStereoSound);
   const auto keys = Components(BE::kMediaType_Audio).at(0)->GetParam(1)->GetKeyframes();
-  EXPECT_GE(keys.size(), 25u);
-  EXPECT_LE(keys.size(), 28u);
-  EXPECT_EQ(keys.back().time.GetTicks(), kSecond);
-}
-
-// A level whose gain is beyond any number ends the export: no file could hold it.
-TEST_F(ComponentExportTest, LevelsBeyondAnyGainEndTheExport) {
-  Load(R"({"id": 10, "source": 1, "flags": 2, "streams": [{"kind": 5, "value": [1e300, 0]}]})", kStereoSound);
-  NewExporter();
-  EXPECT_THROW(exporter->ExportProjectAs(), ExportRefusedError);
-  EXPECT_FALSE(fs::exists(folder / "out.tdproj"));
+  // 0, 1/2000 s, then a frame (1/25 s) at a time, and the last key at 0.2 s.
+  EXPECT_GE(keys.size(), 6u);
+  EXPECT_LE(keys.size(), 8u);
+  EXPECT_EQ(keys.back().time.GetTicks(), kSecond / 5);
+  EXPECT_EQ(keys.back().value, TVM::AnyValue(1.0f));
 }
 
 // The stereo mixer goes as a channel volume; pans or a phase it moves make

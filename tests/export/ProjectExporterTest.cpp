@@ -361,7 +361,7 @@ TEST_F(ProjectExporterTest, MarkersOfLayersAndCompositions) {
     EXPECT_EQ(markers[1]->GetName(), u"Named");  // the chapter step comes after the cue point's
     EXPECT_TRUE(markers[1]->IsCueEnabled());
     EXPECT_TRUE(markers[1]->IsChapter());
-    EXPECT_EQ(markers[1]->GetDuration(), 13 * (kSecond / 25));  // half a second, rounded to whole frames
+    EXPECT_EQ(markers[1]->GetDuration(), kSecond / 2);  // half a second, not moved onto a frame
     const BE::CuePointData cue = VRT::InterfaceRef<BE::ICuePoint>(markers[1])->GetCuePointData();
     EXPECT_TRUE(cue.flag);
     ASSERT_EQ(cue.params.size(), 2u);

@@ -123,11 +123,14 @@ TEST(RateToTickDuration, TruncatesThePeriodWithoutSnappingAndRefusesWhatHasNone)
     EXPECT_EQ(ThrownCode([rate] { RateToTickDuration(rate); }), T_Err_BAD_VALUE) << rate;
 }
 
-TEST(HostTimeToTicks, RoundsToTheNearestFrame) {
+// A time between two frames keeps its place: the frame duration does not pull it onto a frame.
+TEST(HostTimeToTicks, RoundsToTheNearestTick) {
   const FrameRate d(8467200000);  // 30 fps
   EXPECT_EQ(HostTimeToTicks(d, KVGP_Time{3, 2}).GetTicks(), 8467200000LL * 45);
-  EXPECT_EQ(HostTimeToTicks(d, KVGP_Time{1, 59}).GetTicks(), 8467200000LL);     // just above half a frame
-  EXPECT_EQ(HostTimeToTicks(d, KVGP_Time{1, 61}).GetTicks(), 0);                // just below
+  EXPECT_EQ(HostTimeToTicks(d, KVGP_Time{1, 59}).GetTicks(), 4305355932LL);  // 4305355932.2
+  EXPECT_EQ(HostTimeToTicks(d, KVGP_Time{1, 61}).GetTicks(), 4164196721LL);  // 4164196721.3
+  EXPECT_EQ(HostTimeToTicks(d, KVGP_Time{-1, 61}).GetTicks(), -4164196721LL);
+  EXPECT_EQ(HostTimeToTicks(d, KVGP_Time{2, 1000}).GetTicks(), 508032000LL);  // 2 ms, a fifteenth of a frame
   EXPECT_EQ(HostTimeToTicks(kFrameRate_Zero, KVGP_Time{1, 3}).GetTicks(), 84672000000LL);
   EXPECT_EQ(ThrownCode([&] { HostTimeToTicks(d, KVGP_Time{1, 0}); }), T_Err_BAD_VALUE);
 }

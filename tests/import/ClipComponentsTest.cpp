@@ -450,7 +450,7 @@ TEST_F(ClipComponents, ADisabledOpacityComponentKeepsFullOpacityAndTheBlendModeA
                    "<param type=\"int32\" value=\"6\"/></component></clip>"),
             0);
   ExpectKeys(Keys(LayerAt(0), KVGP_LayerStream_OPACITY), {{2.0, 0.0, 1, 1}, {3.0, 100.0, 1, 1}});
-  EXPECT_EQ(LayerAt(0).transferMode.mode, 0);
+  EXPECT_EQ(LayerAt(0).transferMode.mode, 2);  // the host's normal mode, as a new layer has it
 }
 
 TEST_F(ClipComponents, SourceOpacityKeysMeetTheDissolvesKeys) {

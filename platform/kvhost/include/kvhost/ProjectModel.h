@@ -254,7 +254,7 @@ struct Layer {
   KVGP_Time duration{0, 1};  // layer time
   KVGP_Time offset{0, 1};    // composition time of layer time 0
   KVGP_Ratio stretch{1, 1};  // composition time per layer time
-  KVGP_TransferMode transferMode{};
+  KVGP_TransferMode transferMode{2, 0, 0};  // a new layer blends normally (mode 2)
   int32_t parentID = 0;
   bool selected = false;
   double boxWidth = 0.0, boxHeight = 0.0;

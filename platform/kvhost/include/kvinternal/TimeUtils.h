@@ -9,8 +9,9 @@
 namespace kv::tndl::timeutils {
 
 /// *ticksP = the host time t in ticks. With round, the result is the nearest
-/// whole frame of frameDuration (halves away from zero) when that duration is
-/// a real one, else the nearest tick; without, truncated to whole ticks.
+/// tick (halves away from zero); without, truncated to whole ticks. Either way
+/// the time keeps its place between the frames of frameDuration: a key or a
+/// layer between two frames of its source is not moved onto one of them.
 /// Answers T_Err_BAD_VALUE for a scale of 0 and T_Err_OUT_OF_RANGE when the
 /// ticks do not fit 64 bits; *ticksP is left alone then.
 KVGP_Err KVTimeToVRTTime(qelmediatypes::FrameRate frameDuration, const KVGP_Time& t, qelmediatypes::TickTime* ticksP,

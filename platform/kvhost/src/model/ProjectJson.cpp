@@ -1671,7 +1671,7 @@ void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostre
       out << ", flags 0x" << std::hex << (l.flags & ~KVGP_LayerFlag_EFFECTS_ACTIVE) << std::dec
           << ((l.flags & KVGP_LayerFlag_EFFECTS_ACTIVE) ? "" : ", effects off") << "\n";
       std::vector<std::string> details;
-      if (l.transferMode.mode != 0) details.push_back("blend mode " + std::to_string(l.transferMode.mode));
+      if (l.transferMode.mode != 2) details.push_back("blend mode " + std::to_string(l.transferMode.mode));
       if (l.kind == LayerKind::kShape)
         for (const VectorProperty& e : l.vectors.entries) VectorLines(e, "", details);
       for (const auto& [kind, s] : l.streams) {

@@ -128,20 +128,14 @@ using qelmediatypes::FrameRate;
 using qelmediatypes::kTicksPerSecond;
 using qelmediatypes::TickTime;
 
-KVGP_Err KVTimeToVRTTime(FrameRate frameDuration, const KVGP_Time& t, TickTime* ticksP, bool round) {
+KVGP_Err KVTimeToVRTTime(FrameRate /*frameDuration*/, const KVGP_Time& t, TickTime* ticksP, bool round) {
   if (!ticksP) return KVGP_Err_BAD_PARAMETER;
   if (t.scale == 0) return T_Err_BAD_VALUE;
   const i128 num = static_cast<i128>(t.value) * kTicksPerSecond;
   const i128 den = t.scale;
-  i128 ticks;
-  const int64_t d = frameDuration.GetTicksPerFrame();
-  if (!round) {
-    ticks = num / den;  // towards zero
-  } else if (d > 0 && !frameDuration.IsNoDuration()) {
-    ticks = DivRound(num, den * d) * d;
-  } else {
-    ticks = DivRound(num, den);
-  }
+  // A time between two frames of the rate stays where it is: the rate does
+  // not pull it onto its frame grid.
+  const i128 ticks = round ? DivRound(num, den) : num / den;  // nearest tick, or towards zero
   if (ticks > std::numeric_limits<int64_t>::max() || ticks < std::numeric_limits<int64_t>::min())
     return T_Err_OUT_OF_RANGE;
   *ticksP = TickTime(static_cast<int64_t>(ticks));
