@@ -15,6 +15,8 @@ public:
   ExportRefusedError(int32_t code, const std::string& reason) : std::runtime_error(reason), mCode(code) {}
   /// The project library's result, or the module's code for a value the file cannot hold.
   int32_t Code() const { return mCode; }
+  /// The same refusal, with where it happened added (": parameter "Opacity"", " (layer "A" in composition "B")").
+  ExportRefusedError At(const std::string& place) const { return ExportRefusedError(mCode, std::string(what()) + place); }
 
 private:
   int32_t mCode;

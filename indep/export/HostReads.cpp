@@ -133,6 +133,13 @@ std::u16string ItemName(const SuiteRegistry& r, KVGP_ItemH item) {
   return TakeText(r, err, nameH);
 }
 
+std::u16string LayerName(const SuiteRegistry& r, KVGP_LayerH layer) {
+  KVGP_MemHandle nameH = nullptr, sourceNameH = nullptr;
+  const KVGP_Err err = r.LayerSuite()->GetLayerName(r.PluginID(), layer, &nameH, &sourceNameH);
+  const KvMemHandle sourceName = Own(r, sourceNameH);
+  return TakeText(r, err, nameH);
+}
+
 int32_t ItemFlags(const SuiteRegistry& r, KVGP_ItemH item) {
   if (!item) return 0;
   return Remember(ItemFactsScope::Of(item), &ItemFactsScope::Facts::flags, [&] {

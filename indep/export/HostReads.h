@@ -63,6 +63,8 @@ KVGP_ItemH NextItem(const SuiteRegistry& r, KVGP_ItemH item);
 int32_t ItemType(const SuiteRegistry& r, KVGP_ItemH item);
 int32_t ItemID(const SuiteRegistry& r, KVGP_ItemH item);
 std::u16string ItemName(const SuiteRegistry& r, KVGP_ItemH item);
+/// The layer's own name (the host's name of the layer, not of its source).
+std::u16string LayerName(const SuiteRegistry& r, KVGP_LayerH layer);
 int32_t ItemFlags(const SuiteRegistry& r, KVGP_ItemH item);
 KVGP_ItemH ItemParentFolder(const SuiteRegistry& r, KVGP_ItemH item);
 std::pair<int32_t, int32_t> ItemDimensions(const SuiteRegistry& r, KVGP_ItemH item);

@@ -11,6 +11,7 @@
 #include "host/KvStream.h"
 #include "host/KvStreamValue.h"
 #include "host/TimeConversion.h"
+#include "qelcore/utility/TextConversion.h"
 
 namespace Tandrel {
 namespace {
@@ -79,10 +80,16 @@ void ProjectExporter::ExportParam(const HostReads::Layer& layer, const KvStream&
   if (!component) throw VRT::NullInterfaceException();
   const BE::IParameterRef param = component->GetParam(index);
   if (!param || stream.IsNull()) return;
-  if (stream.IsTimeVarying())
-    ExportParamKeyframes(layer, stream, param, executor, valueType, mediaType, policy);
-  else
-    ExportParamStatic(layer, stream, param, executor, valueType, mediaType, policy);
+  try {
+    if (stream.IsTimeVarying())
+      ExportParamKeyframes(layer, stream, param, executor, valueType, mediaType, policy);
+    else
+      ExportParamStatic(layer, stream, param, executor, valueType, mediaType, policy);
+  } catch (const ExportRefusedError& refused) {
+    // A value no file holds: say which parameter it is.
+    if (refused.Code() != kErrorValueNotWritable) throw;
+    throw refused.At(": parameter \"" + qelcore::utility::UTF16ToUTF8(stream.GetName(true)) + "\"");
+  }
 }
 
 void ProjectExporter::ExportVideoParamByIndex(const HostReads::Layer& layer, int32_t streamKind,

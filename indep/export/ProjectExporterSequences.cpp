@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "export/ClipPlacement.h"
+#include "export/ExportErrors.h"
 #include "export/ProjectExporter.h"
 #include "export/PropertyWrites.h"
 #include "export/RequiredRefs.h"
@@ -11,6 +12,7 @@
 #include "host/Constants.h"
 #include "host/ExactTime.h"
 #include "host/TimeConversion.h"
+#include "qelcore/utility/TextConversion.h"
 
 namespace Tandrel {
 namespace {
@@ -313,8 +315,17 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   }
   if (HostReads::LayerFlags(r, layer) & KVGP_LayerFlag_NOT_EXPORTABLE) ClearExportable();
 
-  ExportClipFixedEffects(layer, trackItem, executor, mediaType);
-  ExportLayerEffects(layer, trackItem, executor, mediaType);
+  try {
+    ExportClipFixedEffects(layer, trackItem, executor, mediaType);
+    ExportLayerEffects(layer, trackItem, executor, mediaType);
+  } catch (const ExportRefusedError& refused) {
+    // A value no file holds: say which layer of which composition holds it.
+    if (refused.Code() != kErrorValueNotWritable) throw;
+    std::string place = " (layer \"" + qelcore::utility::UTF16ToUTF8(HostReads::LayerName(r, layer.handle)) + "\"";
+    if (const KVGP_CompH parent = HostReads::LayerParentComp(r, layer))
+      place += " in composition \"" + qelcore::utility::UTF16ToUTF8(HostReads::ItemName(r, HostReads::CompItem(r, parent))) + "\"";
+    throw refused.At(place + ")");
+  }
   ExportLayerMarkers(layer, trackItem, executor, mediaType);
   ExportTimeRemap(layer, child->GetClip(), executor);
   return trackItem;

@@ -58,6 +58,11 @@ TEST_F(KvhostCommandLine, EachCommandLineAnswersItsStatusAndSaysWhy) {
       {"import @SRC@/examples/two-clips.tdproj --no-ui --project @TMP@/none.json", 1,
        "cannot read the host project @TMP@/none.json: no such file"},
       {"export /nonexistent.json @TMP@/out.tdproj", 1, "cannot read the host project /nonexistent.json: no such file"},
+      // A file that cannot be written says why: the system's reason, the project library's below the module's text.
+      {"import @SRC@/examples/two-clips.tdproj --no-ui --save @TMP@/nodir/x.json", 1,
+       "kvhost: cannot write @TMP@/nodir/x.json: No such file or directory"},
+      {"export @SRC@/tests/e2e/ExportHandMade.json @TMP@/nodir/out.tdproj", 1,
+       "save the Nuvlar Tandrel project to the chosen file.\nkvhost: no new file can be made in @TMP@/nodir: No such file or directory"},
       {"export @TMP@ @TMP@/out.tdproj", 1, "a folder, not a file"},
       {"--fail-procedure Comp.GetCompFramerate export @SRC@/tests/e2e/ExportHandMade.json @TMP@/out.tdproj", 1,
        "host shows: Unknown error."},

@@ -698,6 +698,24 @@ TEST_F(ComponentExportTest, ChangesOfLevelAreSampledOncePerFrameAtMost) {
   EXPECT_EQ(keys.back().value, TVM::AnyValue(1.0f));
 }
 
+// A value no file holds stops the export with what it is and where: the
+// parameter, the layer and the composition.
+TEST_F(ComponentExportTest, AValueBeyondAnyNumberIsNamedWithItsPlace) {
+  Load(R"({"id": 10, "name": "Title card", "source": 1, "flags": 1, "streams": [{"kind": 3, "value": 1e300}]})",
+       R"("hasAudio": false)");
+  NewExporter();
+  try {
+    exporter->ExportProjectAs();
+    ADD_FAILURE() << "the export went on";
+  } catch (const ExportRefusedError& refused) {
+    const std::string said = refused.what();
+    EXPECT_NE(said.find("beyond any number"), std::string::npos) << said;
+    const std::string place = ": parameter \"Rotation\" (layer \"Title card\" in composition \"Main\")";
+    EXPECT_TRUE(said.size() > place.size() && said.compare(said.size() - place.size(), place.size(), place) == 0) << said;
+  }
+  EXPECT_FALSE(fs::exists(folder / "out.tdproj"));
+}
+
 // The stereo mixer goes as a channel volume; pans or a phase it moves make
 // the export one that cannot be played back as it sounds.
 TEST_F(ComponentExportTest, StereoMixerBecomesAChannelVolume) {

@@ -131,11 +131,13 @@ bool Session::RunMenuCommand(KVGP_MenuID menu, const std::string& what) {
 }
 
 // The module shows its own text for a project or exchange text the project
-// library refused; the library's reason (what was wrong, where, what was
-// expected) goes below it.
+// library refused, or a project it could not save; the library's reason
+// (what was wrong, where, what was expected; or why the file was not
+// written) goes below it.
 void Session::PrintLoadDiagnostic() {
   if (mDiagnosticShown) return;
-  const std::string diagnostic = BE::LastLoadDiagnostic();
+  std::string diagnostic = BE::LastLoadDiagnostic();
+  if (diagnostic.empty()) diagnostic = BE::LastSaveDiagnostic();
   if (diagnostic.empty()) return;
   mDiagnosticShown = true;
   mPanel.Finish();

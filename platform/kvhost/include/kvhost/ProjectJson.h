@@ -29,7 +29,8 @@ std::string SaveProjectJson(const Project& project, int indent = 0);
 /// changed and answers false with a message in *error.
 bool LoadProjectJson(const std::string& text, std::string* error);
 
-/// The same through files (UTF-8 paths).
+/// The same through files (UTF-8 paths). A save that fails puts why on *error
+/// (the system's answer, such as "No such file or directory"), without the path.
 bool SaveProjectFile(const Project& project, const std::string& path, std::string* error, int indent = 0);
 bool LoadProjectFile(const std::string& path, std::string* error);
 

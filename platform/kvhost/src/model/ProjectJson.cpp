@@ -3,6 +3,7 @@
 // ids, references, nesting) before it replaces the open project.
 #include "kvhost/ProjectJson.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -1744,17 +1745,18 @@ bool LoadProjectJson(const std::string& text, std::string* error) {
 }
 
 bool SaveProjectFile(const Project& project, const std::string& path, std::string* error, int indent) {
+  // Why the file was not written: what the system answered, as callers put it after the file's name.
+  const auto fail = [&] {
+    if (error) *error = errno != 0 ? std::strerror(errno) : "the file could not be written completely";
+    return false;
+  };
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
+  if (!out) return fail();
   WriteProjectJson(project, out, indent);
+  errno = 0;
   out.close();
-  if (!out) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
+  if (!out) return fail();
   return true;
 }
 
