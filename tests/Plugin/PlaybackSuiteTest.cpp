@@ -229,28 +229,36 @@ TEST_F(PlaybackSuiteTest, ACompositionPlaysTheSumOfItsAudioLayers) {
   for (std::size_t i = 0; i < mix.samples.size(); ++i) ASSERT_FLOAT_EQ(mix.samples[i], a.samples[i] + b.samples[i]) << i;
 }
 
-// A layer's stereo mixer sets the loudness of each channel: the mixer of an
-// imported volume of 0.25 (50 / 50), of a channel volume of 0.5 / 0.125
-// (100 / 25), and one at 100 / 0.
+// A layer's stereo mixer and its audio levels set the loudness of each
+// channel: the mixer of an imported volume of 0.25 (50 / 50), of a channel
+// volume of 0.5 / 0.125 (100 / 25), one at 100 / 0, and levels of -6 and -18 dB
+// (the first number is the left channel's).
 TEST_F(PlaybackSuiteTest, EachChannelPlaysAtItsOwnLevel) {
   auto tones = [](long i, int c) {
     return (c == 0 ? 0.5 : 0.4) * std::sin(2 * kPi * (c == 0 ? 440 : 220) * static_cast<double>(i) / kRate);
   };
   ASSERT_TRUE(soundfiles::WriteWav(Path("tones.wav"), kRate, 2, kRate / 2, tones));
   const Sound file = soundfiles::Read(Path("tones.wav"));
+  const auto mixer = [](int left, int right) {
+    return R"("effects": [{"matchName": "NVLR Aud Stereo Mixer", "params": [{"index": 1, "value": )" +
+           std::to_string(left) + R"(}, {"index": 2, "value": )" + std::to_string(right) + "}]}]";
+  };
   const struct {
     const char* what;
-    double left, right;      // the mixer's levels
+    std::string sound;          // the layer's mixer or levels
     float leftGain, rightGain;  // what each channel of the file is multiplied by
-  } rows[] = {{"volume 0.25", 50, 50, 0.5f, 0.5f}, {"channel volume 0.5 / 0.125", 100, 25, 1.0f, 0.25f},
-              {"mixer 100 / 0", 100, 0, 1.0f, 0.0f}};
+  } rows[] = {
+      {"volume 0.25", mixer(50, 50), 0.5f, 0.5f},
+      {"channel volume 0.5 / 0.125", mixer(100, 25), 1.0f, 0.25f},
+      {"mixer 100 / 0", mixer(100, 0), 1.0f, 0.0f},
+      {"levels -6 / -18 dB", R"("streams": [{"kind": 5, "value": [-6.020599913279624, -18.061799739838872]}])", 0.5f, 0.125f},
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     Load(Project(FootageItem(1, "tones.wav", Path("tones.wav")) + R"(,
       {"id": 2, "type": "composition", "name": "Mixed", "parent": null, "width": 64, "height": 48,
-       "duration": [1, 2], "frameRate": 25, "layers": [{"id": 3, "source": 1, "flags": 2, "duration": [1, 2],
-       "effects": [{"matchName": "NVLR Aud Stereo Mixer", "params": [{"index": 1, "value": )" +
-                 std::to_string(row.left) + R"(}, {"index": 2, "value": )" + std::to_string(row.right) + "}]}]}]}"));
+       "duration": [1, 2], "frameRate": 25, "layers": [{"id": 3, "source": 1, "flags": 2, "duration": [1, 2], )" +
+                 row.sound + "}]}"));
     ASSERT_EQ(NewItem(2), 0);
     PlayRecorded(Path("mixed.wav"), KVGP_Time{0, 1}, KVGP_Time{1, 2});
     const Sound played = soundfiles::Read(Path("mixed.wav"));
