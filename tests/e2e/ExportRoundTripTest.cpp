@@ -53,6 +53,8 @@ Fraction FrameOf(const json& comp) {
 //   back as a composition, and a clip's fit flag, the only place a project
 //   could hold the switch, would wrap it once more on the way back.
 //
+// - A composition is compared with its duration, a layer with its transfer
+//   mode and masks; ForRoundTrip names what differs there by design.
 // - A layer's streams and effects are compared by their values and keys
 //   (time, value, the out side's interpolation, which is a Tandrel key's
 //   only one, and the ease of the first dimension), each number to four
@@ -127,6 +129,18 @@ json ComponentsJson(const json& layer) {
   return {{"streams", streams}, {"effects", effects}};
 }
 
+// A layer's masks as compared: mode, inversion and streams of each.
+std::string MasksOf(const json& layer) {
+  json masks = json::array();
+  for (const json& mask : layer.value("masks", json::array())) {
+    json streams = json::object();
+    for (const json& stream : mask.value("streams", json::array()))
+      streams[std::to_string(stream.value("kind", -1))] = StreamOf(stream);
+    masks.push_back({{"mode", mask.value("mode", 1)}, {"inverted", mask.value("inverted", false)}, {"streams", streams}});
+  }
+  return masks.dump();
+}
+
 std::string ComponentsOf(const json& layer) {
   const json c = ComponentsJson(layer);
   return " streams=" + c.at("streams").dump() + " effects=" + c.at("effects").dump();
@@ -164,6 +178,8 @@ Outline OutlineOf(const json& project, int skip) {
       line += " layer=" + std::to_string(key.value("id", -1)) + "/" + std::to_string(key.value("index", -1)) + "/" +
               std::to_string(key.value("drawStyle", 0));
     }
+    if (item.at("type") == "composition")
+      line += " duration=" + Fraction::Of(item.value("duration", json::array({0, 1}))).Text();
     outline.lines.push_back(line);
     if (item.at("type") != "composition") continue;
     outline.lines.push_back("  markers " + item.value("markers", json::array()).dump());
@@ -198,7 +214,9 @@ Outline OutlineOf(const json& project, int skip) {
                             " flags=" + std::to_string(flags & 0x223) + " stretch=" + stretch.Text() + " span=" +
                             lo.Text() + ".." + hi.Text() + " first=" + sourceAt(lo).Text() +
                             " last=" + sourceAt(hi - frame).Text() +
-                            " markers=" + layer.value("markers", json::array()).dump() + ComponentsOf(layer),
+                            " markers=" + layer.value("markers", json::array()).dump() + " mode=" +
+                            std::to_string(layer.value("transferMode", json::object()).value("mode", 2)) +
+                            " masks=" + MasksOf(layer) + ComponentsOf(layer),
                         lo, hi});
     }
     std::vector<std::string> layerLines;
@@ -263,6 +281,21 @@ bool HasSound(const json& item) {
          (f.value("kind", std::string()) == "placeholder" && f.value("width", 0) == 1 && f.value("height", 0) == 1);
 }
 
+// The transfer mode a layer comes back with: its own, or the partner that
+// shares its Tandrel blend mode, or normal (2) for a mode Tandrel has no blend mode for.
+int BlendModeBack(int mode) {
+  static const std::map<int, int> kPartners = {{4, 29}, {12, 26}, {23, 27}, {24, 28}, {0, 2}, {1, 2}, {17, 2},
+                                               {18, 2}, {19, 2}, {20, 2}, {21, 2}, {22, 2}};
+  if (mode < 0 || mode > 38) return 2;
+  const auto partner = kPartners.find(mode);
+  return partner == kPartners.end() ? mode : partner->second;
+}
+
+// The differences a round trip makes by design for every layer: its transfer
+// mode comes back as BlendModeBack says, and its masks do not come back (the
+// export writes none). And for compositions: a sequence is as long as what it
+// holds, so a composition comes back as long as the layers that come back
+// reach (an empty one as long as an empty sequence, three hours).
 json ForRoundTrip(json project) {
   std::map<int64_t, std::string> names;
   std::map<int64_t, bool> sounding;
@@ -277,11 +310,24 @@ json ForRoundTrip(json project) {
       const json source = layer.value("source", json());
       if (source.is_null()) continue;
       layer["name"] = names[source.get<int64_t>()];
+      layer["transferMode"]["mode"] = BlendModeBack(layer.value("transferMode", json::object()).value("mode", 2));
+      layer.erase("masks");
       if (layer.contains("effects"))
         layer["effects"] = ForComponents(layer.at("effects"), sounding[source.get<int64_t>()]);
       kept.push_back(layer);
     }
     item["layers"] = kept;
+    Fraction end{10800, 1};
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const json& layer = kept[i];
+      const Fraction stretch = Fraction::Of(layer.value("stretch", json::array({1, 1})));
+      const Fraction a = Fraction::Of(layer.value("offset", json::array({0, 1}))) +
+                         Fraction::Of(layer.value("inPoint", json::array({0, 1}))) * stretch;
+      const Fraction b = a + Fraction::Of(layer.value("duration", json::array({0, 1}))) * stretch;
+      const Fraction reach = a < b ? b : a;
+      if (i == 0 || end < reach) end = reach;
+    }
+    item["duration"] = {static_cast<int64_t>(end.num), static_cast<int64_t>(end.den)};
   }
   return project;
 }
@@ -424,7 +470,6 @@ std::map<std::string, json> LayerComponents(const json& project, const std::stri
 // keyed parameter, one switched off after a parameter that carries no value,
 // and a sound layer with keyed levels: exported and imported, each layer has
 // the streams and effects it went with, but for the designed differences:
-// - keyed scale keeps its keys' times and values, but no interpolation or ease;
 // - keyed audio levels come back as a stereo mixer whose levels follow the
 //   gains (100 at 0 dB) at the times the export sampled, on a layer of sound
 //   alone that has no levels stream (its footage comes back as a placeholder);
@@ -449,12 +494,6 @@ TEST(ExportRoundTrip, HostComponentsComeBack) {
       json streams = json::array();
       for (json stream : layer.value("streams", json::array())) {
         if (stream.value("kind", -1) == 5) continue;
-        if (stream.value("kind", -1) == 2)
-          for (json& key : stream.at("keyframes")) {
-            key.erase("interpolation");
-            key.erase("easeIn");
-            key.erase("easeOut");
-          }
         streams.push_back(stream);
       }
       layer["streams"] = streams;
@@ -668,8 +707,6 @@ TEST(ExportRoundTrip, KeysBetweenFramesGoOutKeyForKey) {
 // partner that shares its Tandrel blend mode; a mode Tandrel has no blend mode
 // for comes back normal (2). Each layer is told apart by its duration.
 TEST(ExportRoundTrip, EveryBlendModeComesBackAsItselfOrItsPartner) {
-  const std::map<int, int> partners = {{4, 29}, {12, 26}, {23, 27}, {24, 28}, {0, 2}, {1, 2}, {17, 2},
-                                       {18, 2}, {19, 2}, {20, 2}, {21, 2}, {22, 2}, {39, 2}};
   std::string layers;
   for (int mode = 0; mode <= 39; ++mode)
     layers += std::string(mode ? ", " : "") + R"({"id": )" + std::to_string(10 + mode) +
@@ -689,8 +726,7 @@ TEST(ExportRoundTrip, EveryBlendModeComesBackAsItselfOrItsPartner) {
     byDuration[Fraction::Of(layer.at("duration")).Text()] = layer.at("transferMode").at("mode").get<int>();
   for (int mode = 0; mode <= 39; ++mode) {
     const Fraction duration{mode + 1, 25};
-    const auto partner = partners.find(mode);
-    EXPECT_EQ(byDuration[duration.Text()], partner == partners.end() ? mode : partner->second) << "mode " << mode;
+    EXPECT_EQ(byDuration[duration.Text()], BlendModeBack(mode)) << "mode " << mode;
   }
 }
 
