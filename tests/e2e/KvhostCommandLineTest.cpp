@@ -97,6 +97,38 @@ TEST_F(KvhostCommandLine, EachCommandLineAnswersItsStatusAndSaysWhy) {
   }
 }
 
+// What a new user meets on the way: an empty target, a Tandrel project where a
+// host project belongs, a short --layers, a paste that pastes nothing and a
+// text the module left empty each say plainly what happened.
+TEST_F(KvhostCommandLine, WhatANewUserMeetsIsSaidPlainly) {
+  const std::string host = "@SRC@/tests/e2e/CopyPasteHost.json";
+  ASSERT_EQ(Run("copy " + host + " --items 1 > @TMP@/items.xml").exitCode, 0);
+  const std::string tandrel =
+      "@SRC@/examples/two-clips.tdproj: a Tandrel project, not a host project (JSON); kvhost import "
+      "@SRC@/examples/two-clips.tdproj --save HOST.json imports it into one";
+  const struct {
+    std::string arguments;
+    int status;
+    std::string said;  // part of what it prints
+  } cases[] = {
+      {"import @SRC@/examples/two-clips.tdproj --no-ui --save ''", 2, "--save: the target file has no name"},
+      {"paste " + host + " @TMP@/items.xml --into-folder 7 --save ''", 2, "--save: the target file has no name"},
+      {"paste " + host + " @TMP@/items.xml --into-folder 7 --indent", 0, "{\n  \"format\": \"kvhost project\",\n"},
+      {"show @SRC@/examples/two-clips.tdproj", 1, "kvhost: " + tandrel},
+      {"export @SRC@/examples/two-clips.tdproj @TMP@/out.tdproj", 1, "cannot read the host project " + tandrel},
+      {"copy " + host + " --layers 5", 2, "takes a composition's id (COMP_ID) and then at least one layer index (INDEX"},
+      {"paste " + host + " @TMP@/items.xml --into-comp 6", 0,
+       "kvhost: paste: nothing was pasted: the clip holds no copy-paste sequence, which a copy of layers carries"},
+      {"--fail-procedure String.RegisterTable=7 info", 1, "host shows: (an empty text)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.exitCode, c.status) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(ReplaceAll(ReplaceAll(c.said, "@SRC@", SourceDir()), "@TMP@", folder.string())));
+  }
+}
+
 // The commands a wrong command line names are the ones the program has.
 TEST_F(KvhostCommandLine, TheCommandsNamedAreTheOnesTheProgramHas) {
   const ProgramRun help = Run("--help");

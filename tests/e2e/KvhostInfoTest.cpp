@@ -54,7 +54,8 @@ TEST(KvhostInfo, RefusedStringTableLeavesTheModuleLoadedWithNothingRegistered) {
     EXPECT_THAT(run.output, HasSubstr("entry point answered 0"));
     EXPECT_THAT(run.output, HasSubstr("menu commands:\n  (none)"));
     EXPECT_THAT(run.output, HasSubstr("added suites:\n  (none)"));
-    EXPECT_THAT(run.output, HasSubstr("host shows: \n"));  // reported before any text could be fetched
+    // Reported before any text could be fetched: shown as an empty text.
+    EXPECT_THAT(run.output, HasSubstr("host shows: (an empty text)\n"));
     // Without a death hook the module gives back at once what it took.
     EXPECT_THAT(run.output, HasSubstr("clean: nothing left held"));
     EXPECT_NE(run.exitCode, 0);  // the failure was reported

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <limits>
 
 #include "Commands.h"
@@ -61,6 +63,24 @@ std::string InputFileProblem(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0) return "no such file";
   if (S_ISDIR(info.st_mode)) return "a folder, not a file";
   return std::string();
+}
+
+CLI::Validator NamedTarget() {
+  return CLI::Validator(
+      [](std::string& text) { return text.empty() ? std::string("the target file has no name") : std::string(); },
+      "OUT");
+}
+
+std::string TandrelProjectInstead(const std::string& path) {
+  // A host project is a JSON object; a Tandrel project is XML, so its first
+  // character that is not white space is '<'.
+  std::ifstream in(path, std::ios::binary);
+  char c = 0;
+  while (in.get(c) && std::isspace(static_cast<unsigned char>(c))) {
+  }
+  if (!in || c != '<') return std::string();
+  return "a Tandrel project, not a host project (JSON); kvhost import " + path +
+         " --save HOST.json imports it into one";
 }
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {

@@ -48,6 +48,15 @@ std::string ParseFailProcedure(const std::string& text, int32_t defaultCode, std
 /// a file"); empty when it is there.
 std::string InputFileProblem(const std::string& path);
 
+/// Refuses an empty file name for a file a command writes (an empty target
+/// is a command-line error, not a request for standard output).
+CLI::Validator NamedTarget();
+
+/// Why a file that should be a host project is not one it can read, when it
+/// is a Tandrel project (an XML text): what it is and how to import it; empty
+/// for any other file.
+std::string TandrelProjectInstead(const std::string& path);
+
 /// Adds the shared options to the application, with the checks that refuse
 /// what the host does not know (a suite, a procedure, a code, call 0).
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options);

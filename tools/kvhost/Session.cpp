@@ -24,15 +24,20 @@ std::ostream& Session::Out() const { return std::cout; }
 std::ostream& Session::Transcript() const { return mSteps.transcriptOnOutput ? std::cout : std::cerr; }
 
 void Session::Fail(const std::string& message) {
+  Note(message);
+  mFailed = true;
+}
+
+void Session::Note(const std::string& message) {
   mPanel.Finish();
   Transcript() << std::flush;
   std::cerr << "kvhost: " << message << "\n";
-  mFailed = true;
 }
 
 bool Session::LoadHostProject(const std::string& path) {
   std::string error = InputFileProblem(path);
   if (error.empty() && kvhost::model::LoadProjectFile(path, &error)) return true;
+  if (const std::string instead = TandrelProjectInstead(path); !instead.empty()) error = instead;
   Fail("cannot read the host project " + path + ": " + error);
   return false;
 }
@@ -91,7 +96,8 @@ void Session::PrintReports() {
   mPanel.Finish();
   // Every text the module shows through the report call is an error it reports.
   for (; mReportsShown < shell.reports.size(); ++mReportsShown) {
-    Transcript() << "host shows: " << shell.reports[mReportsShown] << "\n";
+    const std::string& text = shell.reports[mReportsShown];
+    Transcript() << "host shows: " << (text.empty() ? "(an empty text)" : text) << "\n";
     mFailed = true;
   }
   // The host's own reports of the calls it refused ("Procedure: error N") are

@@ -54,6 +54,8 @@ public:
 
   /// Prints "kvhost: message" to standard error; the run answers 1.
   void Fail(const std::string& message);
+  /// Prints "kvhost: message" on standard error without failing the run.
+  void Note(const std::string& message);
   /// Loads the host project a command starts from (JSON); fails the run,
   /// saying why, when it cannot.
   bool LoadHostProject(const std::string& path);

@@ -133,10 +133,14 @@ const CommandRegistration kCopy("copy", [](CLI::App& app, GlobalOptions& options
   CLI::Option* items = sub->add_option("--items", o->items, "the ids of the items to copy")->expected(1, -1);
   CLI::Option* layers =
       sub->add_option("--layers", o->layers, "a composition's id, then the indices of its layers to copy (0 the top)")
-          ->expected(2, -1);
+          ->type_name("COMP_ID INDEX...")
+          ->expected(1, -1);
   items->excludes(layers);
   sub->callback([&options, &exitCode, o] {
     if (o->items.empty() && o->layers.empty()) throw CLI::RequiredError("--items or --layers");
+    if (o->layers.size() == 1)
+      throw CLI::ValidationError("--layers", "takes a composition's id (COMP_ID) and then at least one layer index "
+                                             "(INDEX, 0 the top), as in --layers " + std::to_string(o->layers[0]) + " 0");
     exitCode = RunCopy(options, *o);
   });
 });

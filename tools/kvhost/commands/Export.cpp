@@ -46,9 +46,7 @@ const CommandRegistration kExport("export", [](CLI::App& app, GlobalOptions& opt
   sub->add_option("host-project", o->hostProject, "the host project, as host-project JSON")->required();
   sub->add_option("target", o->target, "the .tdproj file the save dialog answers")
       ->required()
-      ->check(CLI::Validator(
-          [](std::string& text) { return text.empty() ? std::string("the target file has no name") : std::string(); },
-          "OUT"));
+      ->check(NamedTarget());
   sub->add_flag("--cancel", o->cancel, "cancel the save dialog instead");
   sub->callback([&options, &exitCode, o] { exitCode = RunExport(options, *o); });
 });

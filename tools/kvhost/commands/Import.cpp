@@ -143,7 +143,8 @@ const CommandRegistration kImport("import", [](CLI::App& app, GlobalOptions& opt
   sub->add_flag("--no-audio", o->noAudio, "clear \"Import Audio\" in the sequence dialog");
   sub->add_flag("--cancel", o->cancel, "press Cancel in the sequence dialog");
   sub->add_flag("--no-ui", o->noUI, "the host suppresses interactive dialogs");
-  sub->add_option("--save", o->save, "write the host project JSON to this file instead of standard output");
+  sub->add_option("--save", o->save, "write the host project JSON to this file instead of standard output")
+      ->check(NamedTarget());
   sub->add_flag("--indent", o->indent, "indent the host project JSON for people (default: compact)");
   sub->add_option("--project", o->project, "a host project JSON to import into (default: a new empty project)");
   sub->callback([&options, &exitCode, o] { exitCode = RunImport(options, *o); });

@@ -24,6 +24,7 @@ struct PasteOptions {
   int32_t folder = -1;  // --into-folder
   int32_t comp = -1;    // --into-comp
   std::string save;
+  bool indent = false;  // the JSON laid out for people
 };
 
 bool ReadClip(const std::string& path, std::string& text) {
@@ -44,6 +45,17 @@ void MoveNewItemsInto(kvhost::model::Project& project, int32_t firstNewID, int32
     if (const kvhost::model::Item* item = project.FindItem(id); item && item->parent == kvhost::model::Project::kRootID)
       moved.push_back(id);
   for (const int32_t id : moved) project.MoveItem(id, folder);
+}
+
+// Why a paste the module answered with success made nothing: layers come
+// from the copy-paste sequence that a copy of layers carries, items from the
+// items of the copy.
+std::string NothingPastedBecause(const std::string& xml, bool layers) {
+  if (!layers) return "the clip holds no items";
+  if (xml.find("CopyPasteSequence") == std::string::npos)
+    return "the clip holds no copy-paste sequence, which a copy of layers carries (a copy of items pastes with "
+           "--into-folder)";
+  return "the clip's copy-paste sequence holds no clips";
 }
 
 int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
@@ -70,6 +82,7 @@ int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
     if (const ModuleSuite<TandrelCopyPasteSuite3> suite(kTandrelCopyPasteSuite, kTandrelCopyPasteSuiteVersion3);
         suite.Require(session)) {
       const int32_t firstNewID = project.NextItemID();
+      const int32_t firstNewLayerID = project.NextLayerID();
       // The clipboard hands the text over zero-terminated.
       const KVGP_Err result = layers ? suite->PasteLayers(xml.c_str(), kvhost::model::CompHandle(target))
                                      : suite->PasteItems(xml.c_str(), kvhost::model::ProjectHandle());
@@ -79,14 +92,17 @@ int RunPaste(const GlobalOptions& options, const PasteOptions& o) {
         session.PrintReports();
         // Where the project library stopped reading, when that was the failure.
         session.PrintLoadDiagnostic();
+      } else if (project.NextItemID() == firstNewID && project.NextLayerID() == firstNewLayerID) {
+        session.Note("paste: nothing was pasted: " + NothingPastedBecause(xml, layers));
       }
     }
     if (o.save.empty()) {
-      session.Out() << kvhost::model::SaveProjectJson(project);
+      kvhost::model::WriteProjectJson(project, session.Out(), o.indent ? 2 : 0);
       return;
     }
     std::string error;
-    if (!kvhost::model::SaveProjectFile(project, o.save, &error)) session.Fail("cannot write " + o.save + ": " + error);
+    if (!kvhost::model::SaveProjectFile(project, o.save, &error, o.indent ? 2 : 0))
+      session.Fail("cannot write " + o.save + ": " + error);
   };
   return RunSession(options, steps);
 }
@@ -101,7 +117,9 @@ const CommandRegistration kPaste("paste", [](CLI::App& app, GlobalOptions& optio
   CLI::Option* comp =
       sub->add_option("--into-comp", o->comp, "paste layers into this composition")->check(CLI::NonNegativeNumber);
   folder->excludes(comp);
-  sub->add_option("--save", o->save, "write the host project JSON to this file instead of standard output");
+  sub->add_option("--save", o->save, "write the host project JSON to this file instead of standard output")
+      ->check(NamedTarget());
+  sub->add_flag("--indent", o->indent, "indent the host project JSON for people (default: compact)");
   sub->callback([&options, &exitCode, o] {
     if (o->folder < 0 && o->comp < 0) throw CLI::RequiredError("--into-folder or --into-comp");
     exitCode = RunPaste(options, *o);

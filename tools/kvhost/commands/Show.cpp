@@ -13,7 +13,10 @@ namespace {
 
 int RunShow(const std::string& path) {
   std::string error = InputFileProblem(path);
-  if (!error.empty() || !kvhost::model::LoadProjectFile(path, &error)) {
+  if (error.empty() && !kvhost::model::LoadProjectFile(path, &error)) {
+    if (const std::string instead = TandrelProjectInstead(path); !instead.empty()) error = instead;
+  }
+  if (!error.empty()) {
     std::cerr << "kvhost: " << path << ": " << error << "\n";
     return kExitReported;
   }
