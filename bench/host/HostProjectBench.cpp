@@ -131,6 +131,47 @@ void BM_ProjectJsonRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectJsonRoundTrip)->RangeMultiplier(2)->Range(3125, 25000)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity();
 
+// A composition of n cuts of a still, and another of n cuts of the still
+// itself (0) or of n cuts that each nest the first composition (1): made
+// through the host as an import makes them, then read back from the project's
+// JSON. Whether a nested composition has sound is known without walking its
+// layers, so the nested cuts cost what the plain ones cost.
+void BuildCuts(int64_t n, bool nested) {
+  const KvItem root = KvProject::GetProject().GetRootFolder();
+  const auto newComp = [&](const char16_t* name) {
+    return KvComp::Create(root, name, BE::FrameRect{0, 0, 1920, 1080}, qelmediatypes::PixelAspectRatio{1, 1},
+                          TickTime(k30.GetTicksPerFrame() * 300), k30);
+  };
+  const KvItem still = KvFootage::NewPlaceholder(u"Still", 1920, 1080, KVGP_Time{10, 1}).AddToProject(root);
+  const KvComp inner = newComp(u"Inner");
+  for (int64_t i = 0; i < n; ++i) inner.AddLayer(still, k30);
+  const KvItem source = nested ? inner.GetItem() : still;
+  const KvComp outer = newComp(u"Outer");
+  for (int64_t i = 0; i < n; ++i) outer.AddLayer(source, k30);
+}
+
+void BM_CutsOfNestedComposition(benchmark::State& state) {
+  const bool nested = state.range(1) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Session session;
+    state.ResumeTiming();
+    BuildCuts(state.range(0), nested);
+    const std::string text = kvhost::model::SaveProjectJson(*kvhost::model::Current());
+    std::string error;
+    if (!kvhost::model::LoadProjectJson(text, &error)) state.SkipWithError(error.c_str());
+    state.PauseTiming();
+    session.registry.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_CutsOfNestedComposition)
+    ->ArgsProduct({{2000, 4000, 8000, 16000}, {0, 1}})
+    ->ArgNames({"cuts", "nested"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // A million host calls through the gate: counted by procedure, with the
 // full call log kept (1) or not (0, the default).
 void BM_HostCallGate(benchmark::State& state) {

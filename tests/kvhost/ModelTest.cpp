@@ -324,6 +324,42 @@ TEST_F(ModelTest, ACompositionHasSoundWhenWhatItNestsHasSound) {
   }
 }
 
+// A composition falls silent when the last layer that gave it sound goes,
+// and so does every composition that nests it; one that nests it and hears
+// something else keeps its sound.
+TEST_F(ModelTest, ACompositionFallsSilentWhenItsLastSoundGoes) {
+  const std::string comp = R"(, "type": "composition", "name": "c", "parent": null, "width": 10, "height": 10,)"
+                           R"( "duration": [1, 1], "frameRate": 30, "layers": [)";
+  std::string error;
+  // Composition 3 nests 2, which has two layers of the tone; 4 nests 2 and has the tone of its own.
+  ASSERT_TRUE(LoadProjectJson(R"({"items": [{"id": 1, "type": "footage", "name": "tone.wav", "parent": null,)"
+                              R"( "footage": {"kind": "file", "path": "/media/tone.wav"}}, {"id": 2)" + comp +
+                                  R"({"id": 1, "source": 1}, {"id": 2, "source": 1}]}, {"id": 3)" + comp +
+                                  R"({"id": 3, "source": 2}]}, {"id": 4)" + comp +
+                                  R"({"id": 4, "source": 2}, {"id": 5, "source": 1}]}]})",
+                              &error))
+      << error;
+  const auto heard = [&](int32_t id) {
+    int32_t flags = 0;
+    EXPECT_EQ(item.GetItemFlags(ItemHandle(id), &flags), KVGP_Err_NONE);
+    return (flags & KVGP_ItemFlag_HAS_AUDIO) != 0;
+  };
+  const struct {
+    int32_t deleted;  // a layer, or 0 for the tone's item
+    bool c2, c3, c4;
+  } steps[] = {{1, true, true, true}, {2, false, false, true}, {0, false, false, false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.deleted);
+    if (step.deleted)
+      ASSERT_EQ(layers.DeleteLayer(LayerHandle(step.deleted)), KVGP_Err_NONE);
+    else
+      Current()->DeleteItem(1);
+    EXPECT_EQ(heard(2), step.c2);
+    EXPECT_EQ(heard(3), step.c3);
+    EXPECT_EQ(heard(4), step.c4);
+  }
+}
+
 // A layer of a composition that gains sound after the layer was made is
 // heard, and has audio levels, from then on.
 TEST_F(ModelTest, ALayerOfACompositionThatGainsSoundIsHeard) {

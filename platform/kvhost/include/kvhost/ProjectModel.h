@@ -308,8 +308,13 @@ struct Comp {
   std::vector<int32_t> layers;  // bottom first: index i of the suites is layers[size - 1 - i]
   Stream markers;
   // The compositions its layers use as sources, with how many layers use
-  // each (kept by Project::SetLayerSource and DeleteLayer).
+  // each, the compositions that use it the same way, how many of its layers
+  // have footage with sound as their source, and whether it has sound (all
+  // kept by Project::SetLayerSource and DeleteLayer).
   std::unordered_map<int32_t, int32_t> nestedUses;
+  std::unordered_map<int32_t, int32_t> nestedIn;
+  int32_t soundLayers = 0;
+  bool hasSound = false;
 };
 
 struct Item {
@@ -395,7 +400,9 @@ public:
   /// count of the compositions nested in it.
   void SetLayerSource(Layer& layer, int32_t sourceID);
   /// Whether the composition has sound: a layer of it has footage with sound
-  /// as its source, or a composition that has sound (at any depth).
+  /// as its source, or a composition that has sound (at any depth). Kept as
+  /// layers change their sources, so asking costs nothing however deep the
+  /// nesting.
   bool CompHasSound(int32_t compID) const;
   /// Gives a layer whose source is a composition its audio levels stream
   /// (when it lacks one); false, adding nothing, for any other layer.
@@ -423,6 +430,9 @@ public:
 
 private:
   void Unlink(Item& item);
+  void SoundGained(int32_t compID);
+  void SoundMayBeLost(int32_t compID);
+  bool SoundWithin(int32_t compID) const;
   void Link(Item& item, int32_t parentID);
   void DeleteTree(int32_t id, std::vector<int32_t>& removed);
 

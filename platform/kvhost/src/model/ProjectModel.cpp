@@ -670,16 +670,77 @@ Layer& Project::NewLayer(int32_t compID, int32_t id) {
 
 void Project::SetLayerSource(Layer& layer, int32_t sourceID) {
   Item* compItem = FindItem(layer.compID);
-  if (compItem && compItem->comp) {
-    auto& uses = compItem->comp->nestedUses;
-    if (const auto old = uses.find(layer.sourceID); old != uses.end() && --old->second == 0) uses.erase(old);
-    const Item* source = FindItem(sourceID);
-    if (source && source->comp) ++uses[sourceID];
+  if (!compItem || !compItem->comp) {
+    layer.sourceID = sourceID;
+    return;
+  }
+  Comp& comp = *compItem->comp;
+  // Whether a source gives the composition sound. An item's footage keeps
+  // its sound once it is in the project, so a source counted when a layer
+  // took it is counted off when the layer lets it go.
+  const auto sounds = [](const Item* source) {
+    return source && ((source->main && source->main->hasAudio) || (source->comp && source->comp->hasSound));
+  };
+  const auto add = [](std::unordered_map<int32_t, int32_t>& uses, int32_t id, int32_t by) {
+    if ((uses[id] += by) <= 0) uses.erase(id);
+  };
+  Item* old = FindItem(layer.sourceID);
+  const bool oldSounds = sounds(old);
+  if (old && old->main && old->main->hasAudio) --comp.soundLayers;
+  if (old && old->comp && comp.nestedUses.count(old->id)) {
+    add(comp.nestedUses, old->id, -1);
+    add(old->comp->nestedIn, layer.compID, -1);
+  }
+  Item* source = FindItem(sourceID);
+  if (source && source->main && source->main->hasAudio) ++comp.soundLayers;
+  if (source && source->comp) {
+    add(comp.nestedUses, source->id, +1);
+    add(source->comp->nestedIn, layer.compID, +1);
   }
   layer.sourceID = sourceID;
+  if (sounds(source))
+    SoundGained(layer.compID);
+  else if (oldSounds)
+    SoundMayBeLost(layer.compID);
 }
 
 bool Project::CompHasSound(int32_t compID) const {
+  const Item* item = FindItem(compID);
+  return item && item->comp && item->comp->hasSound;
+}
+
+void Project::SoundGained(int32_t compID) {
+  // The composition and every one that nests it, up to those that had sound already.
+  std::vector<int32_t> pending{compID};
+  while (!pending.empty()) {
+    Item* item = FindItem(pending.back());
+    pending.pop_back();
+    if (!item || !item->comp || item->comp->hasSound) continue;
+    item->comp->hasSound = true;
+    for (const auto& [user, uses] : item->comp->nestedIn) pending.push_back(user);
+  }
+}
+
+void Project::SoundMayBeLost(int32_t compID) {
+  // The compositions that had sound through this one are looked at again, each
+  // from what it holds (not from the marks, which a cycle of nesting being
+  // read would keep up).
+  std::vector<int32_t> pending{compID}, affected;
+  std::unordered_set<int32_t> seen{compID};
+  while (!pending.empty()) {
+    const Item* item = FindItem(pending.back());
+    pending.pop_back();
+    if (!item || !item->comp || !item->comp->hasSound) continue;
+    affected.push_back(item->id);
+    for (const auto& [user, uses] : item->comp->nestedIn)
+      if (seen.insert(user).second) pending.push_back(user);
+  }
+  std::vector<bool> now;
+  for (const int32_t id : affected) now.push_back(SoundWithin(id));
+  for (std::size_t i = 0; i < affected.size(); ++i) FindItem(affected[i])->comp->hasSound = now[i];
+}
+
+bool Project::SoundWithin(int32_t compID) const {
   // A walk over the nesting with a list of its own (no recursion, so any
   // depth is fine); each composition is looked at once, so a cycle ends too.
   std::vector<int32_t> pending{compID};
@@ -688,13 +749,9 @@ bool Project::CompHasSound(int32_t compID) const {
     const Item* item = FindItem(pending.back());
     pending.pop_back();
     if (!item || !item->comp) continue;
-    for (const int32_t layerID : item->comp->layers) {
-      const Layer* layer = FindLayer(layerID);
-      const Item* source = layer ? FindItem(layer->sourceID) : nullptr;
-      if (source && source->main && source->main->hasAudio) return true;
-    }
+    if (item->comp->soundLayers > 0) return true;
     for (const auto& [nestedID, uses] : item->comp->nestedUses)
-      if (uses > 0 && seen.insert(nestedID).second) pending.push_back(nestedID);
+      if (seen.insert(nestedID).second) pending.push_back(nestedID);
   }
   return false;
 }
@@ -717,33 +774,8 @@ void Project::AddNestedAudioStreamIfHeard(Layer& layer) {
 }
 
 void Project::AddNestedAudioStreams() {
-  // Sound spreads from the compositions with a layer of footage with sound to
-  // the compositions that nest them, each composition marked once.
-  std::unordered_map<int32_t, std::vector<int32_t>> nestedIn;
-  std::vector<int32_t> pending;
-  std::unordered_set<int32_t> sounding;
-  for (const auto& item : mItems) {
-    if (!item || !item->comp) continue;
-    for (const auto& [nestedID, uses] : item->comp->nestedUses)
-      if (uses > 0) nestedIn[nestedID].push_back(item->id);
-    for (const int32_t layerID : item->comp->layers) {
-      const Layer* layer = FindLayer(layerID);
-      const Item* source = layer ? FindItem(layer->sourceID) : nullptr;
-      if (source && source->main && source->main->hasAudio && sounding.insert(item->id).second) {
-        pending.push_back(item->id);
-        break;
-      }
-    }
-  }
-  while (!pending.empty()) {
-    const int32_t id = pending.back();
-    pending.pop_back();
-    if (const auto users = nestedIn.find(id); users != nestedIn.end())
-      for (const int32_t user : users->second)
-        if (sounding.insert(user).second) pending.push_back(user);
-  }
   for (auto& [id, layer] : mLayers)
-    if (sounding.count(layer->sourceID)) AddNestedAudioStream(*layer);
+    if (CompHasSound(layer->sourceID)) AddNestedAudioStream(*layer);
 }
 
 void Project::DeleteLayer(int32_t id) {
