@@ -92,6 +92,30 @@ TEST_F(ProjectImportSessionTest, WithoutTheMarkerSuiteMarkersToMakeEndTheImportW
   EXPECT_EQ(outline.find("Marker"), std::string::npos) << outline;
 }
 
+// The host holds so many layers, effects and masks and refuses one more: an
+// import past its limit ends with the host's refusal instead of leaving clips
+// out unseen, and what the host holds then is saved and read back.
+TEST_F(ProjectImportSessionTest, AnImportPastTheHostsObjectLimitEndsWithItsRefusalAndWhatIsHeldReadsBack) {
+  for (const std::size_t limit : {std::size_t(0), std::size_t(1), std::size_t(4)}) {
+    SCOPED_TRACE(limit);
+    Prepare();
+    kvhost::model::Current()->LimitObjects(limit);
+    HostErrorCode thrown = 0;
+    try {
+      Import();
+    } catch (HostErrorCode code) {
+      thrown = code;
+    }
+    EXPECT_EQ(thrown, KVGP_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(kvhost::model::Current()->ObjectCount(), limit);
+    EXPECT_EQ(host().Shell().quietDepth, 0);
+    const std::string saved = kvhost::model::SaveProjectJson(*kvhost::model::Current());
+    std::string error;
+    ASSERT_TRUE(kvhost::model::LoadProjectJson(saved, &error)) << error;
+    EXPECT_EQ(kvhost::model::SaveProjectJson(*kvhost::model::Current()), saved);
+  }
+}
+
 TEST_F(ProjectImportSessionTest, AHostThatCannotSayWhetherItSuppressesDialogsShowsThem) {
   host().Shell().suppressUI = true;
   host().FailProcedure("Utility.GetSuppressInteractiveUI", 5);

@@ -167,12 +167,14 @@ TEST_F(JsonInputTest, WhatLoadsIsWrittenAsTextThatLoadsTheSame) {
 }
 
 TEST_F(JsonInputTest, TextsThatWouldTakeTooMuchMemoryAreRefused) {
+  // One more layer than the host holds.
+  constexpr int kPast = static_cast<int>(kMaxProjectObjects) + 1;
   std::string layers;
-  for (int i = 1; i <= 70000; ++i) layers += (i > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(i) + "}";
+  for (int i = 1; i <= kPast; ++i) layers += (i > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(i) + "}";
   EXPECT_NE(Load(ProjectText(Comp(1, layers))).find("layers, effects and masks"), std::string::npos);
   // Spread over many compositions the count is the same.
   std::string items;
-  for (int c = 1; c <= 7; ++c) {
+  for (int c = 1; c <= kPast / 10000 + 1; ++c) {
     std::string some;
     for (int i = 1; i <= 10000; ++i) some += (i > 1 ? "," : "") + std::string(R"({"id": )") + std::to_string(c * 10000 + i) + "}";
     items += (c > 1 ? "," : "") + Comp(c, some);
@@ -182,14 +184,14 @@ TEST_F(JsonInputTest, TextsThatWouldTakeTooMuchMemoryAreRefused) {
   EXPECT_NE(Load(huge).find("too large"), std::string::npos);
 }
 
-// A project at the host's limits: 65,536 layers, effects and masks in all
+// A project at the host's limits: as many layers, effects and masks as it holds
 // (sound layers, every sixteenth with an effect and a mask, so that the text
 // stays small), saved and read back the same.
 TEST_F(JsonInputTest, AProjectAtTheHostsLimitsIsSavedAndReadBack) {
   const std::string extras =
       R"(,"masks":[{"id":1,"streams":[{"kind":400,"value":{"open":true,"vertices":[[1,2,3,4,5,6]]}}]}],)"
       R"("effects":[{"matchName":"NVLR Aud Stereo Mixer","params":[{"index":1,"value":80}]}])";
-  constexpr std::size_t kObjects = std::size_t(1) << 16;
+  constexpr std::size_t kObjects = kMaxProjectObjects;
   constexpr int kComps = 64;
   std::vector<std::string> layers(kComps);
   std::size_t objects = 0;
@@ -211,7 +213,7 @@ TEST_F(JsonInputTest, AProjectAtTheHostsLimitsIsSavedAndReadBack) {
   // One more is refused (TextsThatWouldTakeTooMuchMemoryAreRefused).
 }
 
-// The reader takes what the writer makes of 65,536 of the longest ordinary
+// The reader takes what the writer makes of as many of the longest ordinary
 // objects: layers of footage with sound and all their streams, every number
 // and time at its longest, every sixteenth with an effect and a mask.
 TEST_F(JsonInputTest, TheLongestTextTakenHoldsAProjectAtTheLimitsWrittenAtItsLongest) {
@@ -243,7 +245,7 @@ TEST_F(JsonInputTest, TheLongestTextTakenHoldsAProjectAtTheLimitsWrittenAtItsLon
   ASSERT_EQ(Load(ProjectText(footage + "," + Comp(2, ""))), "");
   const std::size_t none = SaveProjectJson(*Current()).size();
   const std::size_t perObject = (sixteen - none) / 18 + 1;
-  EXPECT_LE(perObject * (std::size_t(1) << 16) + none, kMaxProjectJsonText);
+  EXPECT_LE(perObject * kMaxProjectObjects + none, kMaxProjectJsonText);
 }
 
 TEST_F(JsonInputTest, AFileThatNeverEndsIsRefusedWithoutReadingItWhole) {

@@ -10,13 +10,13 @@
 
 namespace kvhost::model {
 
-/// The longest text the reader takes. The writer makes about 53 MB of a
-/// project at the host's limits (65,536 layers, effects and masks: layers of
-/// footage with sound, every sixteenth with an effect and a mask, every number
-/// and time at its longest); the limit leaves room above that. A longer text
+/// The longest text the reader takes. The writer makes about 215 MB of a
+/// project at the host's limits (kMaxProjectObjects layers, effects and masks:
+/// layers of footage with sound, every sixteenth with an effect and a mask,
+/// every number and time at its longest); the limit leaves room above that. A longer text
 /// is refused unread: the text is held whole, and the part of it parsed at a
 /// time (a few thousand layers) takes about ten times its size.
-inline constexpr std::size_t kMaxProjectJsonText = std::size_t(64) << 20;
+inline constexpr std::size_t kMaxProjectJsonText = std::size_t(256) << 20;
 
 /// Writes the project as JSON to out as it walks it, without building the
 /// document first: compact (indent 0) or indented by `indent` spaces per

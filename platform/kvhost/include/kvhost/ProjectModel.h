@@ -7,6 +7,7 @@
 // order from counters that start again with every new project, so the same
 // steps give the same handles and ids on every run. A handle of a deleted
 // object, or one of another kind, is refused with KVGP_Err_BAD_HANDLE.
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <cstdint>
@@ -346,6 +347,12 @@ const StreamInfo* LayerStreamInfo(int32_t kind);
 const StreamInfo* MaskStreamInfo(int32_t kind);
 const StreamInfo* CompMarkerStreamInfo();
 
+/// The most layers, effects and masks a project holds together. The host
+/// refuses to make one more (the call answers out of memory) and the project
+/// reader refuses a file with more, so whatever the host holds it saves and
+/// reads back, and a short text cannot expand past the machine's memory.
+inline constexpr std::size_t kMaxProjectObjects = std::size_t(1) << 18;
+
 /// The project with everything in it, and the handles handed out for it.
 class Project {
 public:
@@ -425,6 +432,14 @@ public:
   int32_t NextLayerID() const { return mNextLayerID; }
   void NoteEffectID(int32_t id) { mNextEffectID = std::max(mNextEffectID, id + 1); }
 
+  /// The layers, effects and masks the project holds, and whether one more fits.
+  std::size_t ObjectCount() const { return mLayers.size() + mLayerParts; }
+  bool RoomForObject() const { return ObjectCount() < mObjectLimit; }
+  /// Counts effects or masks put on a layer (n > 0) or taken off (n < 0).
+  void CountLayerParts(std::ptrdiff_t n) { mLayerParts = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(mLayerParts) + n); }
+  /// Lowers the limit of layers, effects and masks (never above kMaxProjectObjects).
+  void LimitObjects(std::size_t limit) { mObjectLimit = std::min(limit, kMaxProjectObjects); }
+
   /// Every layer, by id.
   const std::unordered_map<int32_t, std::unique_ptr<Layer>>& Layers() const { return mLayers; }
 
@@ -444,6 +459,8 @@ private:
   std::unordered_map<int32_t, std::unique_ptr<Layer>> mLayers;
   int32_t mNextLayerID = 1;
   int32_t mNextEffectID = 1;
+  std::size_t mLayerParts = 0;  // effects and masks on the layers
+  std::size_t mObjectLimit = kMaxProjectObjects;
 };
 
 /// The open project, or null when none is open.

@@ -41,7 +41,7 @@ constexpr int kFormatVersion = 1;
 // mask a short entry makes expands into its streams: both are bounded so that
 // a hostile text cannot take the machine's memory.
 constexpr std::size_t kMaxText = kMaxProjectJsonText;
-constexpr std::size_t kMaxObjects = std::size_t(1) << 16;  // layers, effects and masks together
+constexpr std::size_t kMaxObjects = kMaxProjectObjects;  // layers, effects and masks together, as the host holds
 constexpr int kMaxDepth = 64;
 constexpr int32_t kMaxItemID = 1 << 22;
 // Layer, effect and mask ids leave room for the counters that number the
@@ -1091,6 +1091,7 @@ int32_t ReadLayer(Project& p, const Reader& r, const json& j, int32_t compID, La
       });
       l.nextMaskID = std::max(l.nextMaskID, m.id + 1);
       l.masks.push_back(std::move(m));
+      p.CountLayerParts(1);
     }
   });
   r.If(j, "nextMaskId", [&](const Reader& a, const json& v) {
@@ -1139,6 +1140,7 @@ int32_t ReadLayer(Project& p, const Reader& r, const json& j, int32_t compID, La
         }
       });
       l.effects.push_back(std::move(e));
+      p.CountLayerParts(1);
     }
   });
   return id;

@@ -782,6 +782,7 @@ void Project::DeleteLayer(int32_t id) {
   Layer* layer = FindLayer(id);
   if (!layer) return;
   SetLayerSource(*layer, 0);
+  CountLayerParts(-static_cast<std::ptrdiff_t>(layer->effects.size() + layer->masks.size()));
   Item* compItem = FindItem(layer->compID);
   if (compItem && compItem->comp) {
     auto& list = compItem->comp->layers;

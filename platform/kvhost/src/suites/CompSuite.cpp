@@ -125,6 +125,7 @@ KVGP_Err CreateSolidInComp(KVGP_CompH comp, const KVGP_UTF16Char* nameZ, const K
       !frameDurationP || frameDurationP->scale == 0 || frameDurationP->value <= 0)
     KVHOST_REFUSE("Comp.CreateSolidInComp", KVGP_Err_BAD_PARAMETER);
   Project& p = *Current();
+  if (!p.RoomForObject()) KVHOST_REFUSE("Comp.CreateSolidInComp", KVGP_Err_OUT_OF_MEMORY);
   Item& solid = p.NewItem(KVGP_ItemType_FOOTAGE, ReadUTF16(nameZ), Project::kRootID);
   solid.main = std::make_unique<Footage>();
   p.AttachFootage(*solid.main);
@@ -142,6 +143,7 @@ KVGP_Err NewTextLayer(const char* proc, KVGP_CompH comp, KVGP_Boolean selectNew,
   Item* item = CompItemOf(comp);
   if (!item) return Refuse(proc, KVGP_Err_BAD_HANDLE);
   Project& p = *Current();
+  if (!p.RoomForObject()) return Refuse(proc, KVGP_Err_OUT_OF_MEMORY);
   Layer& layer = CreateLayer(p, item->id, kind, 0);
   layer.boxWidth = boxW;
   layer.boxHeight = boxH;

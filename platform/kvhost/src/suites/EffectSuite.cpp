@@ -84,6 +84,7 @@ KVGP_Err ApplyEffect(KVGP_PluginID, KVGP_LayerH layer, KVGP_InstalledEffectKey k
   LAYER_OR_REFUSE("Effect.ApplyEffect", layer, l);
   const InstalledEffect* installed = FindInstalledEffectByKey(key);
   if (!installed) KVHOST_REFUSE("Effect.ApplyEffect", KVGP_Err_NOT_FOUND);
+  if (!Current()->RoomForObject()) KVHOST_REFUSE("Effect.ApplyEffect", KVGP_Err_OUT_OF_MEMORY);
   EffectInstance e;
   e.id = Current()->NewEffectID();
   e.key = key;
@@ -94,6 +95,7 @@ KVGP_Err ApplyEffect(KVGP_PluginID, KVGP_LayerH layer, KVGP_InstalledEffectKey k
     e.params.push_back(std::move(s));
   }
   l->effects.push_back(std::move(e));
+  Current()->CountLayerParts(1);
   *effectP = LiveHandles().NewEffect(EffectRef{l->id, l->effects.back().id});
   return KVGP_Err_NONE;
 }

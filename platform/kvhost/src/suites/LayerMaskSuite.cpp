@@ -29,6 +29,7 @@ KVGP_Err CreateNewMask(KVGP_LayerH layer, KVGP_MaskH* maskP, int32_t* indexP) {
   if (!maskP || !indexP) KVHOST_REFUSE("LayerMask.CreateNewMask", KVGP_Err_BAD_PARAMETER);
   *maskP = nullptr;
   LAYER_OR_REFUSE("LayerMask.CreateNewMask", layer, l);
+  if (!Current()->RoomForObject()) KVHOST_REFUSE("LayerMask.CreateNewMask", KVGP_Err_OUT_OF_MEMORY);
   Mask m;
   m.id = l->nextMaskID++;
   for (int32_t kind = KVGP_MaskStream_OUTLINE; kind <= KVGP_MaskStream_EXPANSION; ++kind) {
@@ -37,6 +38,7 @@ KVGP_Err CreateNewMask(KVGP_LayerH layer, KVGP_MaskH* maskP, int32_t* indexP) {
     s.value = s.info->defaultValue;
   }
   l->masks.push_back(std::move(m));
+  Current()->CountLayerParts(1);
   *indexP = static_cast<int32_t>(l->masks.size() - 1);
   *maskP = LiveHandles().NewMask(MaskRef{l->id, l->masks.back().id});
   return KVGP_Err_NONE;
@@ -63,6 +65,7 @@ KVGP_Err DeleteMaskFromLayer(KVGP_MaskH mask) {
   MASK_OR_REFUSE("LayerMask.DeleteMaskFromLayer", mask, m);
   const int32_t id = m->id;
   mLayer->masks.erase(mLayer->masks.begin() + (m - mLayer->masks.data()));
+  Current()->CountLayerParts(-1);
   for (EffectInstance& e : mLayer->effects) e.maskIDs.erase(std::remove(e.maskIDs.begin(), e.maskIDs.end(), id), e.maskIDs.end());
   return KVGP_Err_NONE;
 }

@@ -263,6 +263,7 @@ KVGP_Err AddLayer(KVGP_ItemH item, KVGP_CompH comp, KVGP_LayerH* layerP) {
   Item* c = CompItemOf(comp);
   if (!it || !c) KVHOST_REFUSE("Layer.AddLayer", KVGP_Err_BAD_HANDLE);
   if (!CanAdd(*Current(), it, c)) KVHOST_REFUSE("Layer.AddLayer", KVGP_Err_BAD_PARAMETER);
+  if (!Current()->RoomForObject()) KVHOST_REFUSE("Layer.AddLayer", KVGP_Err_OUT_OF_MEMORY);
   *layerP = LayerHandle(CreateLayer(*Current(), c->id, LayerKind::kAV, it->id).id);
   return KVGP_Err_NONE;
 }
