@@ -115,12 +115,17 @@ void BM_LoadProject(benchmark::State& state) {
 }
 
 /// What any reader of the file must at least do: read it, parse it with
-/// pugixml and visit every element, attribute and text.
+/// pugixml as the project library parses it (in place in a copy of the text,
+/// references left as written, doctype and processing instructions kept) and
+/// visit every element, attribute and text.
 std::size_t PugixmlParseAndWalk(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   pugi::xml_document doc;
-  if (!doc.load_buffer(data.data(), data.size())) return 0;
+  if (!doc.load_buffer_inplace(data.data(), data.size(),
+                               (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_doctype | pugi::parse_pi,
+                               pugi::encoding_utf8))
+    return 0;
   std::size_t seen = 0;
   std::vector<pugi::xml_node> stack{doc};
   while (!stack.empty()) {
@@ -142,23 +147,27 @@ void BM_PugixmlParseAndWalk(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(state.range(0) * kItemsPerSequence);
 }
 
-/// The bare load of a file over the pugixml parse and walk of the same file,
-/// each the best of the runs taken in turn.
+/// The bare load of a file over the pugixml parse and walk of the same file:
+/// each run takes both in turn and gives a ratio, and the median of the runs'
+/// ratios counts, so that the machine's load falls alike on both sides.
 void LoadOverPugixml(benchmark::State& state, const std::u16string& path) {
   const std::string native = qelcore::utility::UTF16ToUTF8(path);
-  double load = 1e300, walk = 1e300;
+  std::vector<double> ratios;
   for (auto _ : state) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
-    BE::IProjectRef loaded;
-    if (BE::GetBackend()->LoadProject(path, {}, loaded) != BE::kSuccess) state.SkipWithError("load failed");
+    {
+      BE::IProjectRef loaded;
+      if (BE::GetBackend()->LoadProject(path, {}, loaded) != BE::kSuccess) state.SkipWithError("load failed");
+    }
     const auto t1 = Clock::now();
     benchmark::DoNotOptimize(PugixmlParseAndWalk(native));
     const auto t2 = Clock::now();
-    load = std::min(load, std::chrono::duration<double>(t1 - t0).count());
-    walk = std::min(walk, std::chrono::duration<double>(t2 - t1).count());
+    ratios.push_back(std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count());
   }
-  state.counters["ratio"] = load / walk;
+  if (ratios.empty()) return;
+  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
 }
 
 void BM_LoadOverPugixml(benchmark::State& state) {

@@ -2,31 +2,36 @@
 """The performance run: every ratio of the import, save and export roads on
 generated projects of 1k, 16k and 64k track items, measured side by side.
 
-    bench/perf/run_perf.py [--build build-rel] [--sizes 1000,16000,64000] [--repeats 3]
+    bench/perf/run_perf.py [--build build-rel] [--sizes 1000,16000,64000] [--rounds 5]
 
 Build first in Release, in a folder of its own:
 
     cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel
 
-For each size the run generates a project (make_project.py), then takes the
-fastest of the repeats of each step, run one after the other so that the
-machine's load falls alike on both sides of a ratio:
+For each size the run generates a project (make_project.py), then runs the
+steps in rounds, every step once a round in the same order, so that whatever
+load the machine has falls alike on both sides of a ratio; each ratio is taken
+within a round, and the table gives the median over the rounds:
 
 - the project library's bare load, as a process (perf_probe load) and in
   process;
 - the import alone, in process through the reference host (perf_probe import);
 - `kvhost import FILE --no-ui --save OUT.json`: time and peak memory;
-- `kvhost show OUT.json` (what the host writes, it reads);
+- `kvhost show OUT.json`, the read-back of what the import saved, against the
+  import that saved it;
+- the reading of OUT.json in process and the export after it, with the host
+  calls of the export per layer (perf_probe export);
 - `kvhost export OUT.json X.tdproj`: time and peak memory per layer;
-- the host calls of one export, per layer (perf_probe export);
-- the bare load against a pugixml parse and walk of the same file, from the
-  project library's benchmark (be_bench BM_LoadOverPugixmlOfFile).
+- the bare load against a pugixml parse and walk of the same file with the
+  library's parse options, from the project library's benchmark (be_bench
+  BM_LoadOverPugixmlOfFile).
 """
 import argparse
 import json
 import os
 import subprocess
 import sys
+import datetime
 import tempfile
 import time
 
@@ -50,55 +55,63 @@ def fields(line):
     return {k: float(v) for k, v in (p.split('=') for p in line.split())}
 
 
-def measure(bin_dir, items, repeats, work):
+def median(values):
+    values = sorted(values)
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+
+
+def measure(bin_dir, items, rounds, work):
     tdproj = os.path.join(work, f'generated-{items}.tdproj')
     saved = os.path.join(work, f'generated-{items}.json')
     exported = os.path.join(work, f'exported-{items}.tdproj')
     subprocess.run([sys.executable, os.path.join(HERE, 'make_project.py'), str(items), tdproj], check=True)
     kvhost = os.path.join(bin_dir, 'kvhost')
     probe = os.path.join(bin_dir, 'perf_probe')
-    best = {}
+    taken = {}  # each measure, one value a round
 
-    def keep(key, value, larger=False):
-        if key not in best or (value > best[key] if larger else value < best[key]):
-            best[key] = value
+    def keep(key, value):
+        taken.setdefault(key, []).append(value)
 
-    for _ in range(repeats):
-        t, _, out = run([probe, 'load', tdproj])
-        keep('load_process', t)
-        keep('load', fields(out)['seconds'])
-        keep('import', fields(out := run([probe, 'import', tdproj])[2])['seconds'])
-        layers = int(fields(out)['layers'])
-        t, mem, _ = run([kvhost, 'import', tdproj, '--no-ui', '--save', saved])
-        keep('import_save', t)
-        keep('import_save_mib', mem)
-        run([kvhost, 'show', saved])
-        t, mem, _ = run([kvhost, 'export', saved, exported])
-        keep('export', t)
-        keep('export_mib', mem)
-    probe_export = fields(run([probe, 'export', saved])[2])
-    pugixml = pugixml_ratio(bin_dir, tdproj)
+    for _ in range(rounds):
+        s = {}
+        s['load_process'], _, out = run([probe, 'load', tdproj])
+        s['load'] = fields(out)['seconds']
+        probe_import = fields(run([probe, 'import', tdproj])[2])
+        s['import'] = probe_import['seconds']
+        layers = int(probe_import['layers'])
+        s['import_save'], s['import_save_mib'], _ = run([kvhost, 'import', tdproj, '--no-ui', '--save', saved])
+        s['show'], s['show_mib'], _ = run([kvhost, 'show', saved])
+        probe_export = fields(run([probe, 'export', saved])[2])
+        s['read'] = probe_export['read_seconds']
+        s['export_in_process'] = probe_export['seconds']
+        s['calls_per_layer'] = probe_export['calls'] / probe_export['layers']
+        s['export'], s['export_mib'], _ = run([kvhost, 'export', saved, exported])
+        for key, value in s.items():
+            keep(key, value)
+        keep('import_save_vs_load', s['import_save'] / s['load_process'])
+        keep('import_vs_load', s['import'] / s['load'])
+        keep('show_vs_import_save', s['show'] / s['import_save'])
+        keep('read_vs_import', s['read'] / s['import'])
+        keep('read_share_of_export', s['read'] / (s['read'] + s['export_in_process']))
+        keep('export_us_per_layer', s['export'] / layers * 1e6)
+    m = {key: median(values) for key, values in taken.items()}
     file_mib = os.path.getsize(tdproj) / 2**20
-    return {
+    m.update({
         'items': items,
         'layers': layers,
         'file_mib': file_mib,
         'json_mib': os.path.getsize(saved) / 2**20,
-        'import_save_vs_load': best['import_save'] / best['load_process'],
-        'import_vs_load': best['import'] / best['load'],
-        'memory_vs_file': best['import_save_mib'] / file_mib,
-        'import_save_mib': best['import_save_mib'],
-        'export_us_per_layer': best['export'] / layers * 1e6,
-        'export_mib': best['export_mib'],
-        'calls_per_layer': probe_export['calls'] / probe_export['layers'],
-        'load_vs_pugixml': pugixml,
-        'seconds': best,
-    }
+        'memory_vs_file': m['import_save_mib'] / file_mib,
+        'load_vs_pugixml': pugixml_ratio(bin_dir, tdproj),
+    })
+    return m
 
 
 def pugixml_ratio(bin_dir, tdproj):
     """The bare load over a pugixml parse and walk of the same file, from the
-    project library's benchmark (be_bench BM_LoadOverPugixmlOfFile), or None
+    project library's benchmark (be_bench BM_LoadOverPugixmlOfFile: the median
+    of the ratios of its runs, each run loading and walking in turn), or None
     when the build has no such benchmark."""
     bench = os.path.join(bin_dir, 'be_bench')
     if not os.path.exists(bench):
@@ -117,23 +130,32 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--build', default='build-rel', help='the Release build folder (default build-rel)')
     parser.add_argument('--sizes', default='1000,16000,64000', help='track items per project')
-    parser.add_argument('--repeats', type=int, default=3, help='runs per step; the fastest counts')
+    parser.add_argument('--rounds', type=int, default=5,
+                        help='rounds of every step; each ratio is the median of its rounds (default 5)')
     args = parser.parse_args()
     bin_dir = os.path.join(args.build, 'bin')
     for program in ('kvhost', 'perf_probe'):
         if not os.path.exists(os.path.join(bin_dir, program)):
             raise SystemExit(f'run_perf: no {program} in {bin_dir}; build {args.build} first')
     with tempfile.TemporaryDirectory(prefix='tandrel-perf-') as work:
-        rows = [measure(bin_dir, int(s), args.repeats, work) for s in args.sizes.split(',')]
+        rows = [measure(bin_dir, int(s), args.rounds, work) for s in args.sizes.split(',')]
     goals = [
         ('kvhost import --save vs the bare load (both as processes)', 'import_save_vs_load', '{:.2f}x', 'at most 2.5x'),
         ('the import alone vs the bare load (in process)', 'import_vs_load', '{:.2f}x', 'at most 1.5x'),
         ('the bare load vs a pugixml parse and walk (be_bench)', 'load_vs_pugixml', '{:.2f}x', 'at most 1.5x'),
         ('peak memory of kvhost import --save vs the file', 'memory_vs_file', '{:.1f}x', 'at most 10x'),
+        ('kvhost show vs the kvhost import --save that saved it (both as processes)', 'show_vs_import_save',
+         '{:.2f}x', 'at most 1x'),
+        ('reading the saved host project vs the import alone (in process)', 'read_vs_import', '{:.2f}x',
+         'at most 1x'),
+        ('reading the saved host project: its share of the export (in process)', 'read_share_of_export',
+         '{:.0%}', 'the smaller part'),
         ('kvhost export: time per layer', 'export_us_per_layer', '{:.1f} us', 'at most 25 us'),
         ('kvhost export: peak memory', 'export_mib', '{:.0f} MiB', 'at most 150 MiB (50k layers)'),
         ('host calls per exported layer', 'calls_per_layer', '{:.1f}', 'at most 35'),
     ]
+    print(f"Run of {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC, {args.rounds} rounds:")
+    print()
     header = '| measure | ' + ' | '.join(f"{r['items'] // 1000}k items ({r['layers']} layers)" for r in rows) + ' | goal |'
     print(header)
     print('|---' * (len(rows) + 2) + '|')
@@ -142,11 +164,12 @@ def main():
               + f' | {goal} |')
     print()
     for r in rows:
-        s = r['seconds']
         print(f"{r['items']} items: file {r['file_mib']:.1f} MiB, saved JSON {r['json_mib']:.1f} MiB; "
-              f"bare load {s['load'] * 1e3:.1f} ms ({s['load_process'] * 1e3:.0f} ms as a process), "
-              f"import {s['import'] * 1e3:.1f} ms, kvhost import --save {s['import_save'] * 1e3:.0f} ms "
-              f"({r['import_save_mib']:.0f} MiB), kvhost export {s['export'] * 1e3:.0f} ms ({r['export_mib']:.0f} MiB)")
+              f"bare load {r['load'] * 1e3:.1f} ms ({r['load_process'] * 1e3:.0f} ms as a process), "
+              f"import {r['import'] * 1e3:.1f} ms, kvhost import --save {r['import_save'] * 1e3:.0f} ms "
+              f"({r['import_save_mib']:.0f} MiB), kvhost show {r['show'] * 1e3:.0f} ms ({r['show_mib']:.0f} MiB), "
+              f"reading the JSON {r['read'] * 1e3:.0f} ms, the export after it {r['export_in_process'] * 1e3:.0f} ms, "
+              f"kvhost export {r['export'] * 1e3:.0f} ms ({r['export_mib']:.0f} MiB)")
     if any(r['load_vs_pugixml'] is None for r in rows):
         print('\nthe bare load vs pugixml is not measured: this build has no be_bench with BM_LoadOverPugixmlOfFile')
 
