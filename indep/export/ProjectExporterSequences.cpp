@@ -159,6 +159,11 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
 
   const BE::IActionExecutorRef executor = ExecutorOf(sequence);
   const BE::ITrackItemSelectionRef selection = BE::TrackItemSelectionFactory::CreateSelection();
+  // Items added together are linked by the library when they share a master
+  // clip and a start: a layer's video and audio are, and a layer that makes
+  // one item only is added on its own, so that it is never linked with an
+  // item of another layer (a layer of the same source with the other switch on).
+  std::vector<BE::ITrackItemRef> alone;
   const BE::IBinRef rootBin(mProject->GetRootItem());
   bool made = false;
   const qelmediatypes::FrameRate compFrame = HostReads::CompFrameDuration(r, comp);
@@ -183,11 +188,11 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
     }
     if (!sourceClip) continue;
 
+    std::vector<BE::ITrackItemRef> layerItems;
     if (ItemHasVideo(source, &layer) && !mAudioPreview) {
       if (const BE::IClipTrackItemRef trackItem =
               ConvertLayerToTrackItem(comp, layer, source, sequence, sourceClip, BE::kMediaType_Video)) {
-        selection->Add(BE::ITrackItemRef(trackItem));
-        made = true;
+        layerItems.emplace_back(trackItem);
         // A layer whose picture is off keeps it off: its video item is disabled.
         Run(executor, trackItem->CreateSetDisabledAction(!(flags & KVGP_LayerFlag_VIDEO_ACTIVE)), 1, 0);
         if (flags & KVGP_LayerFlag_ADJUSTMENT_LAYER) Run(executor, sourceClip->CreateSetAdjustmentAction(true), 1, 0);
@@ -196,11 +201,15 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
     if (ItemHasAudio(source, &layer)) {
       if (const BE::IClipTrackItemRef trackItem =
               ConvertLayerToTrackItem(comp, layer, source, sequence, sourceClip, BE::kMediaType_Audio)) {
-        selection->Add(BE::ITrackItemRef(trackItem));
-        made = true;
+        layerItems.emplace_back(trackItem);
         Run(executor, trackItem->CreateSetDisabledAction(!(flags & KVGP_LayerFlag_AUDIO_ACTIVE)), 1, 0);
       }
     }
+    made = made || !layerItems.empty();
+    if (layerItems.size() == 1)
+      alone.push_back(layerItems.front());
+    else
+      for (const BE::ITrackItemRef& item : layerItems) selection->Add(item);
   }
   if (!made) {
     mWalkedEmpty.insert(key);
@@ -211,6 +220,13 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
   Run(executor, sequence->CreateAddTrackItemsAction(selection, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
                                                         false, false, BE::kMediaType_Video, false),
                     1, 0);
+  for (const BE::ITrackItemRef& item : alone) {
+    const BE::ITrackItemSelectionRef one = BE::TrackItemSelectionFactory::CreateSelection();
+    one->Add(item);
+    Run(executor, sequence->CreateAddTrackItemsAction(one, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false, false,
+                                                      false, BE::kMediaType_Video, false),
+        1, 0);
+  }
   return true;
 }
 

@@ -405,6 +405,32 @@ TEST(ProjectReader, DiagnosticBelongsToTheCallingThread) {
   EXPECT_EQ(BE::LastLoadDiagnostic(), mine);
 }
 
+// A link made after a file is read takes a group of its own: none the file holds.
+TEST(ProjectReader, NewLinksDoNotReuseTheGroupsOfTheFile) {
+  BE::IProjectRef p;
+  ASSERT_EQ(LoadText(Wrap(kMedia + "<masterclip id=\"sc\" sequence=\"s\"/><sequence id=\"s\"><video><track>"
+                                   "<clip start=\"0\" end=\"2\" in=\"0\" out=\"2\" masterclip=\"c\" link=\"9\"/>"
+                                   "<clip start=\"2\" end=\"4\" in=\"0\" out=\"2\" masterclip=\"c\" link=\"4\"/>"
+                                   "<clip start=\"4\" end=\"6\" in=\"0\" out=\"2\" masterclip=\"c\"/>"
+                                   "<clip start=\"6\" end=\"8\" in=\"0\" out=\"2\" masterclip=\"c\"/>"
+                                   "</track></video></sequence><root><item masterclip=\"sc\"/></root>"),
+                     p),
+            BE::kSuccess)
+      << BE::LastLoadDiagnostic();
+  BE::IBinRef root(p->GetRootItem());
+  BE::ISequenceRef s = BE::MasterClipUtils::GetSequence(BE::IClipProjectItemRef(root->GetItem(0))->GetMasterClip());
+  const auto items = s->GetTrackGroup(BE::kMediaType_Video)->GetTrack(0)->GetTrackItems(BE::kTrackItemType_Clip);
+  ASSERT_EQ(items.size(), 4u);
+  const BE::ITrackItemSelectionRef selection = BE::TrackItemSelectionFactory::CreateSelection();
+  selection->Add(items[2]);
+  selection->Add(items[3]);
+  ASSERT_EQ(BE::IActionExecutorRef(s)->Execute(s->CreateLinkAction(selection)), BE::kSuccess);
+  EXPECT_GT(items[2]->GetLinkGroup(), 9u);
+  EXPECT_EQ(items[3]->GetLinkGroup(), items[2]->GetLinkGroup());
+  EXPECT_EQ(s->GetLinkGroup(items[0]).size(), 1u);  // the file's groups keep their members alone
+  EXPECT_EQ(s->GetLinkGroup(items[1]).size(), 1u);
+}
+
 TEST(ProjectReader, AttributesInAnyOrderAndGivenTwice) {
   BE::IProjectRef p;
   // Attributes in another order than the writer's, a name given twice (the

@@ -443,6 +443,9 @@ INSTANTIATE_TEST_SUITE_P(HandMade, ExportRoundTrip,
                              // A layered image, inverted and ignored alpha, sound-only offline
                              // media heard and muted, a placeholder named otherwise than its file.
                              "tests/e2e/roundtrip/footage.tdproj",
+                             // Two layers of one source at the same times, one with its picture
+                             // alone and one with its sound alone, and a linked pair after them.
+                             "tests/e2e/roundtrip/one-source-twice.tdproj",
                              // Sound files the host reads: another rate, one channel.
                              "tests/e2e/roundtrip/sound-files.tdproj",
                              // A sequence in two bins and one that no bin lists.

@@ -444,6 +444,48 @@ TEST_F(ComponentExportTest, EveryParameterThatGetsKeysIsTimeVarying) {
   EXPECT_FALSE((*volume)->GetParam(2)->IsTimeVarying());
 }
 
+// A one-dimensional keyed stream under a policy that is not the identity
+// (the levels' scale by 255, the choices' minus one) keeps its ease speeds as
+// the host gives them: only the values pass through the policy.
+TEST_F(ComponentExportTest, OneDimensionalEaseSpeedsDoNotPassThroughThePolicy) {
+  ExportLayer(R"("effects": [{"matchName": "NVLR Pro Levels", "params": [{"index": 4, "keyframes": [
+      {"time": [0, 1], "value": 0.5, "interpolation": [2, 2], "easeOut": [[3, 0.5]]}, {"time": [1, 1], "value": 1}]}]},
+      {"matchName": ")" + std::string(kEveryKind) + R"(", "params": [{"index": 2, "keyframes": [
+      {"time": [0, 1], "value": 2, "interpolation": [2, 2], "easeOut": [[7, 0.25]]}, {"time": [1, 1], "value": 3}]}]}])");
+  const auto components = Components();
+  ASSERT_EQ(components.size(), 4u);
+  const auto levels = components[3]->GetParam(0)->GetKeyframes();
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[0].value, TVM::AnyValue(int32_t{127}));
+  EXPECT_DOUBLE_EQ(levels[0].outEase.GetSpeed(), 3.0);
+  const auto choice = components[2]->GetParam(1)->GetKeyframes();
+  ASSERT_EQ(choice.size(), 2u);
+  EXPECT_EQ(choice[0].value, TVM::AnyValue(int32_t{1}));
+  EXPECT_DOUBLE_EQ(choice[0].outEase.GetSpeed(), 7.0);
+}
+
+// A generic effect's point is a fraction of its layer's source frame, not of
+// the composition's: a 640 x 480 source in a 1280 x 720 composition.
+TEST_F(ComponentExportTest, AGenericPointIsAFractionOfTheSourcesFrame) {
+  std::string error;
+  ASSERT_TRUE(kvhost::model::LoadProjectJson(R"({"format": "kvhost project", "version": 1, "name": "Sizes", "items": [
+    {"id": 1, "type": "footage", "name": "small.mov", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/f/small.mov", "width": 640, "height": 480, "duration": [20, 1],
+                 "hasVideo": true, "hasAudio": false,
+                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
+    {"id": 2, "type": "composition", "name": "Main", "parent": null, "width": 1280, "height": 720,
+     "duration": [10, 1], "frameDuration": [1, 25], "layers": [
+      {"id": 10, "name": "L", "source": 1, "flags": 1, "effects": [{"matchName": ")" + std::string(kEveryKind) +
+                                                         R"(", "params": [{"index": 4, "value": [320, 120]}]}]}]}]})",
+                                             &error))
+      << error;
+  NewExporter();
+  exporter->ExportProjectAs();
+  const auto components = Components();
+  ASSERT_EQ(components.size(), 3u);
+  EXPECT_EQ(Start<TVM::Point>(components[2]->GetParam(3)), (TVM::Point{0.5, 0.25}));
+}
+
 TEST_F(ComponentExportTest, TheThreeWayFilterTakesEachRowFromItsHostParameter) {
   // Host parameter h holds h / 8 (colours: red h / 100); host 4 is keyed.
   std::string effect = EffectJson("NVLR Three-Way Color Corrector", 81, [](int h) {
