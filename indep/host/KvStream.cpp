@@ -79,6 +79,12 @@ int32_t KvStream::GetValidInterpolations() const {
   return mask;
 }
 
+int32_t KvStream::GetStreamType() const {
+  int32_t type = 0;
+  Check(SuiteRegistry::Get().StreamSuite()->GetStreamType(mHandle, &type));
+  return type;
+}
+
 KvStreamValue KvStream::GetValue(KVGP_TimeMode mode, const KVGP_Time& time, int32_t preExpression) const {
   const SuiteRegistry& registry = SuiteRegistry::Get();
   KVGP_StreamValue value{};

@@ -30,6 +30,8 @@ public:
   /// False when the stream cannot vary over time; else whether its expression is on.
   bool HasActiveExpression() const;
   int32_t GetValidInterpolations() const;
+  /// The kind of value the stream holds (KVGP_StreamType_*).
+  int32_t GetStreamType() const;
   /// The value at a host time in the time mode; preExpression 1 asks for the
   /// value before the expression.
   KvStreamValue GetValue(KVGP_TimeMode mode, const KVGP_Time& time, int32_t preExpression) const;

@@ -147,8 +147,17 @@ void ProjectImportSession::ImportEffectParam(KVGP_LayerH layer, const KvEffect& 
         // Arbitrary data is copied only where it is known to be safe to hand over.
         if (typed(BE::kParamValueType_BinaryData) &&
             (IsDebugFlagSet("AllowArbDataInEfectImporter") ||
-             effect.GetMatchName() == Constants::kHostMatchName_Oculane))
-          TransferParamKeyframes<TVM::BinaryData>(in, param, open, {ParamConverter::kArbitraryData}, 0);
+             effect.GetMatchName() == Constants::kHostMatchName_Oculane)) {
+          // Data goes only into a stream of data: in a stream of numbers or
+          // colours its handle would be read as a value. Refused as a
+          // stream of another class is.
+          const StreamOpener openData = [&] {
+            KvStream stream = open();
+            if (!stream.IsNull() && stream.GetStreamType() != KVGP_StreamType_ARB) throw kErrorWrongStreamClass;
+            return stream;
+          };
+          TransferParamKeyframes<TVM::BinaryData>(in, param, openData, {ParamConverter::kArbitraryData}, 0);
+        }
         break;
       default: break;
     }

@@ -32,6 +32,9 @@ std::optional<TextParamDocument> ReadDescription(const TVM::BinaryData& value) {
   }
 }
 
+// The host's text engine takes channels from 0 to 1 and refuses a style
+// with any other, which would end the import: a channel outside is held at
+// the nearest bound.
 float Channel(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
 TXT_Color Argb(float r, float g, float b) { return TXT_Color{1.0f, Channel(r), Channel(g), Channel(b)}; }

@@ -197,7 +197,9 @@ TEST_F(GraphicClips, DamagedShapeAndTextValuesGiveTheirFallbackAndTheImportGoesO
 }
 
 TEST_F(GraphicClips, TextRunsTakeTheirStylesAndTheLayoutItsBox) {
-  const std::string runs = TextRunJson("Hello ", 40, 5) + "," + TextRunJson("world", 20, 0);
+  std::string hello = TextRunJson("Hello ", 40, 5);
+  hello.replace(hello.find("\"mFillRed\":1"), 12, "\"mFillRed\":1.5,\"mFillBlue\":-0.25");
+  const std::string runs = hello + "," + TextRunJson("world", 20, 0);
   ASSERT_EQ(Import(kGraphic + Text(TextJson(301, 101, runs, ",\"mIsVerticalText\":true,\"mRTL\":true")) + "</clip>"), 0);
   const Item& graphic = GraphicOf();
   const Layer& text = *LayersOf(graphic).at(0);
@@ -214,6 +216,8 @@ TEST_F(GraphicClips, TextRunsTakeTheirStylesAndTheLayoutItsBox) {
   EXPECT_DOUBLE_EQ(doc.runs[0].style.leading, 48.0 + 3.0);
   EXPECT_DOUBLE_EQ(doc.runs[1].style.leading, 24.0 + 3.0);
   EXPECT_EQ(doc.runs[0].style.font, "Serif");
+  EXPECT_EQ(doc.runs[0].style.fillColor, (TXT_Color{1.0f, 1.0f, 0.0f, 0.0f})) << "channels held inside 0..1";
+  EXPECT_EQ(doc.runs[1].style.fillColor, (TXT_Color{1.0f, 1.0f, 0.0f, 0.0f}));
   // The anchor point is the frame's centre moved by half the box (halved in whole numbers).
   const auto& anchor = text.streams.at(KVGP_LayerStream_ANCHORPOINT).value.v;
   EXPECT_EQ(anchor[0], 960.0 - 150.0);

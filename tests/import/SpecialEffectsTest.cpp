@@ -306,6 +306,13 @@ TEST_F(SpecialEffects, ColorGradingMapsItsParametersById) {
   EXPECT_EQ(e.params[98].value.Bytes(), (std::vector<uint8_t>{0x0a, 0x0b}));
   for (std::size_t h = 3; h < 61; ++h) EXPECT_DOUBLE_EQ(e.params[h].value.v[0], 0.0) << h;
 
+  // Data into a parameter of numbers is refused as any refused stream is: 6, and the number is left alone.
+  SetUp();
+  EXPECT_EQ(Import("<component match=\"KV.NVLR Oculane\"><param type=\"binary\" kind=\"9\" id=\"1\" value=\"0a0b\"/>"
+                   "</component>"),
+            kErrorEffectParameter);
+  EXPECT_DOUBLE_EQ(Effects().at(0).params[1].value.v[0], 0.0);
+
   // An id without a host parameter ends the import with 6; what came before stays.
   for (const char* id : {"99", "0"}) {
     SCOPED_TRACE(id);

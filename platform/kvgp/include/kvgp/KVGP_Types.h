@@ -244,6 +244,23 @@ typedef struct {
   char name[32];      /* narrow parameter name */
 } KVGP_EffectParamDef;
 
+/* The kind of value a stream holds, as GetStreamType answers it. */
+enum {
+  KVGP_StreamType_NO_DATA = 0,
+  KVGP_StreamType_THREE_D_SPATIAL = 1,
+  KVGP_StreamType_THREE_D = 2,
+  KVGP_StreamType_TWO_D_SPATIAL = 3,
+  KVGP_StreamType_TWO_D = 4,
+  KVGP_StreamType_ONE_D = 5,
+  KVGP_StreamType_COLOR = 6,
+  KVGP_StreamType_ARB = 7,
+  KVGP_StreamType_MARKER = 8,
+  KVGP_StreamType_LAYER_ID = 9,
+  KVGP_StreamType_MASK_ID = 10,
+  KVGP_StreamType_MASK = 11,
+  KVGP_StreamType_TEXT_DOCUMENT = 12
+};
+
 /* The value of a stream at one time: 32 bytes, read by the stream's kind. */
 typedef union {
   double one_d;

@@ -115,6 +115,12 @@ KVGP_Err IsStreamTimevarying(KVGP_StreamH stream, KVGP_Boolean* variesP) {
   return KVGP_Err_NONE;
 }
 
+static_assert(static_cast<int32_t>(StreamType::kArbitrary) == KVGP_StreamType_ARB &&
+                  static_cast<int32_t>(StreamType::kOneD) == KVGP_StreamType_ONE_D &&
+                  static_cast<int32_t>(StreamType::kColor) == KVGP_StreamType_COLOR &&
+                  static_cast<int32_t>(StreamType::kTextDocument) == KVGP_StreamType_TEXT_DOCUMENT,
+              "the stream types answered are the suite's constants");
+
 KVGP_Err GetStreamType(KVGP_StreamH stream, int32_t* typeP) {
   KVHOST_ENTER("Stream.GetStreamType");
   if (!typeP) KVHOST_REFUSE("Stream.GetStreamType", KVGP_Err_BAD_PARAMETER);
