@@ -195,9 +195,12 @@ TEST(KeyframeRules, EasesAreHeldInsideWhatTheHostTakes) {
 }
 
 TEST(OpacityRules, BlendModesMapThroughTheTable) {
-  const std::pair<uint32_t, int32_t> rows[] = {{0, 15}, {1, 28}, {6, 3},  {12, 35}, {17, 5},         {18, 2},
-                                               {19, 7}, {25, 37}, {26, 38}, {27, 2}, {0xFFFFFFFFu, 2}};
-  for (const auto& [code, mode] : rows) EXPECT_EQ(Tandrel::BlendModeToTransferMode(code), mode) << code;
+  // The whole table, code by code, then codes above it.
+  const int32_t table[27] = {15, 28, 27, 10, 36, 26, 3,  25, 9,  34, 13, 11, 35, 30,
+                             29, 31, 16, 5,  2,  7,  33, 14, 6,  8,  32, 37, 38};
+  for (uint32_t code = 0; code < 27; ++code) EXPECT_EQ(Tandrel::BlendModeToTransferMode(code), table[code]) << code;
+  for (const uint32_t code : {27u, 28u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    EXPECT_EQ(Tandrel::BlendModeToTransferMode(code), 2) << code;
 }
 
 TEST(OpacityRules, KeysInsideATransitionLieBetweenItsOwnKeys) {
@@ -357,6 +360,27 @@ TEST_F(ClipComponents, AParameterTheHostRefusesEndsTheImportWithError6) {
 }
 
 // ---------------------------------------------------------------- opacity, blend modes, transitions
+
+TEST_F(ClipComponents, ABezierKeyIsTemporalContinuousWhenItsModeIsContinuousOrAuto) {
+  struct Row {
+    const char* interp;
+    int temporalMode;
+    bool continuous;
+  };
+  const Row rows[] = {{"bezier", 0, false}, {"bezier", 2, true}, {"bezier", 4, true}, {"bezier", 6, true},
+                      {"bezier", 1, false}, {"linear", 2, false}, {"linear", 4, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.interp) + " " + std::to_string(r.temporalMode));
+    SetUp();
+    ASSERT_EQ(Import(kClip + "><component match=\"KV.NVLR Opacity\"><param type=\"float\" value=\"60\" timeVarying=\"true\">"
+                             "<key time=\"1s\" value=\"20\" interp=\"" + r.interp + "\" temporalMode=\"" +
+                     std::to_string(r.temporalMode) + "\"/><key time=\"2s\" value=\"80\"/></param></component></clip>"),
+              0);
+    const Stream& opacity = LayerAt(0).streams.at(KVGP_LayerStream_OPACITY);
+    ASSERT_EQ(opacity.keyframes.size(), 2u);
+    EXPECT_EQ((opacity.keyframes[0].flags & KVGP_KeyframeFlag_TEMPORAL_CONTINUOUS) != 0, r.continuous);
+  }
+}
 
 TEST_F(ClipComponents, OpacityAndBlendModeWithoutTransitions) {
   ASSERT_EQ(Import(kClip + "><component match=\"KV.NVLR Opacity\"><param type=\"float\" value=\"60\"/>"
@@ -527,6 +551,14 @@ TEST_F(ClipComponents, ATransitionOfAnotherKindBecomesASolidOverItsSpan) {
   EXPECT_DOUBLE_EQ(Seconds(solid.duration), 1.6);
   EXPECT_EQ(solid.flags & KVGP_LayerFlag_AUDIO_ACTIVE, 0);
   EXPECT_NE(solid.flags & KVGP_LayerFlag_VIDEO_ACTIVE, 0);
+
+  // One that starts with a clip lies below it: on top it would hide the clip's first second.
+  SetUp();
+  ASSERT_EQ(Import("<transition match=\"NVLR Wipe\" name=\"Wipe\" start=\"0s\" end=\"1s\"/>"
+                   "<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"0s\" out=\"4s\"/>"),
+            0);
+  EXPECT_EQ(LayerAt(0).name, u"m.mov");
+  EXPECT_EQ(LayerAt(1).name, u"Wipe");
 }
 
 // ---------------------------------------------------------------- motion
@@ -674,6 +706,13 @@ TEST_F(ClipComponents, AFrameHoldShowsOneSourceFrame) {
       {"held on its in point", "<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"2s\" out=\"6s\" hold=\"1\"/>", 2.0},
       {"held on its in point at half speed",
        "<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"4s\" out=\"12s\" speed=\"0.5\" hold=\"1\"/>", 2.0},
+      {"held on its out point", "<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"2s\" out=\"6s\" hold=\"2\"/>", 6.0},
+      {"held on its out point at half speed",
+       "<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"4s\" out=\"12s\" speed=\"0.5\" hold=\"2\"/>", 6.0},
+      {"held on its marker named 0",
+       "<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"2s\" out=\"6s\" hold=\"3\"><marker start=\"1s\" name=\"1\"/>"
+       "<marker start=\"3.6s\" name=\"0\"/></clip>",
+       3.6},
       {"held while remapped: the hold wins",
        "<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"2s\" out=\"6s\" hold=\"1\"><remap value=\"0\">"
        "<key time=\"0s\" value=\"5\"/><key time=\"1s\" value=\"6\"/></remap></clip>",

@@ -295,7 +295,9 @@ TEST_F(SpecialEffects, ColorGradingMapsItsParametersById) {
                    "<param type=\"double\" id=\"1\" value=\"0.5\"/><param type=\"float\" id=\"62\" value=\"2\"/>"
                    "<param type=\"double\" value=\"9\"/><param type=\"double\" id=\"61\" value=\"3\"/>"
                    "<param type=\"double\" id=\"71\" value=\"4\"/><param type=\"double\" id=\"60\" value=\"5\"/>"
-                   "<param type=\"binary\" kind=\"9\" id=\"98\" value=\"0a0b\"/></component>"),
+                   "<param type=\"binary\" kind=\"9\" id=\"98\" value=\"0a0b\"/>"
+                   "<param type=\"double\" id=\"86\" value=\"7\"/><param type=\"double\" id=\"92\" value=\"8\"/>"
+                   "<param type=\"double\" id=\"93\" value=\"9\"/></component>"),
             0);
   const EffectInstance& e = Effects().at(0);
   EXPECT_EQ(MatchName(e), "NVLR Oculane");
@@ -304,6 +306,11 @@ TEST_F(SpecialEffects, ColorGradingMapsItsParametersById) {
   EXPECT_DOUBLE_EQ(e.params[61].value.v[0], 4.0);
   EXPECT_DOUBLE_EQ(e.params[95].value.v[0], 5.0);
   EXPECT_EQ(e.params[98].value.Bytes(), (std::vector<uint8_t>{0x0a, 0x0b}));
+  // ids 86..92 -> 77..83, id 93 -> 76.
+  EXPECT_DOUBLE_EQ(e.params[77].value.v[0], 7.0);
+  EXPECT_DOUBLE_EQ(e.params[83].value.v[0], 8.0);
+  EXPECT_DOUBLE_EQ(e.params[76].value.v[0], 9.0);
+  EXPECT_DOUBLE_EQ(e.params[84].value.v[0], 0.0);
   for (std::size_t h = 3; h < 61; ++h) EXPECT_DOUBLE_EQ(e.params[h].value.v[0], 0.0) << h;
 
   // Data into a parameter of numbers is refused as any refused stream is: 6, and the number is left alone.
