@@ -128,14 +128,22 @@ TEST(ShapePathPrimitives, Ellipse) {
   EXPECT_TRUE(path->IsClosed());
   const float kx = static_cast<float>(100.0f * 0.5522847498308);
   const float ky = static_cast<float>(50.0f * 0.5522847498308);
-  EXPECT_EQ(v[0].kind, 1u);
-  EXPECT_EQ(v[0].x, 100.0f);
-  EXPECT_EQ(v[0].y, 0.0f);
-  EXPECT_EQ(v[0].inX, 100.0f - kx);
-  EXPECT_EQ(v[0].outX, 100.0f + kx);
-  EXPECT_EQ(v[1].x, 200.0f);
-  EXPECT_EQ(v[1].inY, 50.0f - ky);
-  EXPECT_EQ(v[3].outY, 50.0f - ky);
+  // Every vertex, every field: {x, y, in x, in y, out x, out y}, all bezier.
+  const float cx = 100.0f, cy = 50.0f, w = 200.0f, h = 100.0f;
+  const float table[4][6] = {{cx, 0, cx - kx, 0, cx + kx, 0},
+                             {w, cy, w, cy - ky, w, cy + ky},
+                             {cx, h, cx + kx, h, cx - kx, h},
+                             {0, cy, 0, cy + ky, 0, cy - ky}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(v[i].kind, 1u);
+    EXPECT_EQ(v[i].x, table[i][0]);
+    EXPECT_EQ(v[i].y, table[i][1]);
+    EXPECT_EQ(v[i].inX, table[i][2]);
+    EXPECT_EQ(v[i].inY, table[i][3]);
+    EXPECT_EQ(v[i].outX, table[i][4]);
+    EXPECT_EQ(v[i].outY, table[i][5]);
+  }
 }
 
 TEST(ShapePathPrimitives, PointAndRectangle) {

@@ -654,6 +654,17 @@ TEST_F(ClipComponents, AMotionComponentThatIsDisabledOrShortLeavesTheTransformAl
   }
 }
 
+TEST_F(ClipComponents, ClipMarkersLaterThanThreeHoursAreLeftOut) {
+  // At 25 fps: a marker at exactly 10800 s is kept, one a frame later is not.
+  ASSERT_EQ(Import("<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"0s\" out=\"4s\">"
+                   "<marker start=\"10799.96s\" name=\"a\"/><marker start=\"10800s\" name=\"b\"/>"
+                   "<marker start=\"10800.04s\" name=\"c\"/></clip>"),
+            0);
+  const Stream& markers = LayerAt(0).streams.at(KVGP_LayerStream_MARKER);
+  ASSERT_EQ(markers.keyframes.size(), 2u);
+  EXPECT_DOUBLE_EQ(Seconds(markers.keyframes[1].time), 10800.0);
+}
+
 // ---------------------------------------------------------------- time remapping and frame hold
 
 TEST_F(ClipComponents, TimeRemappingKeysReplaceTheKeysTheHostStartsWith) {

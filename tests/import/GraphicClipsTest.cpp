@@ -153,6 +153,47 @@ TEST_F(GraphicClips, ShapeCarriesItsPathStrokeAndFill) {
   EXPECT_TRUE(fill.on);
 }
 
+TEST_F(GraphicClips, CornerVerticesHaveNoTangentsAndBezierOnesRelativeOnes) {
+  // A corner whose tangent points lie off its anchor, and a bezier vertex.
+  KLX::ShapePath p;
+  for (int i = 0; i < 3; ++i) p.AddCornerVertex(0, 0);
+  p.SetVertex(0, -50, -25, -60, -25, -40, -25, 0);
+  p.SetVertex(1, 50, -25, 40, -30, 60, -20, 1);
+  p.SetVertex(0, 0, 25, 0, 25, 0, 25, 2);
+  p.SetClosed(true);
+  std::vector<uint8_t> blob;
+  KLX::ShapePath::ToBlob(p, blob);
+  ASSERT_EQ(Import(kGraphic + Shape("<param type=\"binary\" value=\"" + Hex(blob) + "\"/>", Style(1, 2, 1, true)) + "</clip>"), 0);
+  const Layer& shape = *LayersOf(GraphicOf()).at(0);
+  const std::vector<KVGP_MaskVertex>& v = Group(shape, StreamName_SHAPE_GROUP).entries.at(0).stream.value.Outline().vertices;
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].x, -50.0);
+  EXPECT_EQ(v[0].tan_in_x, 0.0);
+  EXPECT_EQ(v[0].tan_out_x, 0.0);
+  EXPECT_EQ(v[1].tan_in_x, -10.0);
+  EXPECT_EQ(v[1].tan_in_y, -5.0);
+  EXPECT_EQ(v[1].tan_out_x, 10.0);
+  EXPECT_EQ(v[1].tan_out_y, 5.0);
+}
+
+TEST_F(GraphicClips, ADisabledShapeOrTextComponentLeavesItsLayerVideoOff) {
+  const std::string path = "<param type=\"binary\" value=\"" + RectanglePath(10, 10) + "\"/>";
+  const std::string shape = Shape(path, Style(1, 2, 1, true));
+  const std::string text = Text(TextJson(0, 0, TextRunJson("a", 10, 0)));
+  for (const std::string& component : {shape, text}) {
+    for (const bool disabled : {false, true}) {
+      SCOPED_TRACE(component.substr(0, 40) + (disabled ? " disabled" : ""));
+      SetUp();
+      std::string c = component;
+      if (disabled) c.insert(c.find('>'), " disabled=\"true\"");
+      ASSERT_EQ(Import(kGraphic + c + "</clip>"), 0);
+      const std::vector<const Layer*> layers = LayersOf(GraphicOf());
+      ASSERT_EQ(layers.size(), 1u);
+      EXPECT_EQ((layers[0]->flags & KVGP_LayerFlag_VIDEO_ACTIVE) != 0, !disabled);
+    }
+  }
+}
+
 TEST_F(GraphicClips, DamagedShapeAndTextValuesGiveTheirFallbackAndTheImportGoesOn) {
   struct Row {
     const char* what;
@@ -561,6 +602,10 @@ TEST_F(GraphicClips, MaskComponentsBecomeMasks) {
   EXPECT_EQ(keyed.streams.at(KVGP_MaskStream_OPACITY).value.v[0], 50.5) << "opacity keeps its fraction";
   EXPECT_EQ(keyed.streams.at(KVGP_MaskStream_FEATHER).value.v[0], 5.0);
   EXPECT_EQ(keyed.streams.at(KVGP_MaskStream_FEATHER).value.v[1], 5.0);
+  EXPECT_EQ(keyed.streams.at(KVGP_MaskStream_EXPANSION).value.v[0], 2.5);
+  EXPECT_GT(Seconds(layers[0]->duration), 0.0) << "the mask layer spans the shape it mattes";
+  EXPECT_EQ(Seconds(layers[0]->duration), Seconds(layers[1]->duration));
+  EXPECT_EQ(Seconds(layers[0]->inPoint), Seconds(layers[1]->inPoint));
   const Stream& outline = keyed.streams.at(KVGP_MaskStream_OUTLINE);
   ASSERT_EQ(outline.keyframes.size(), 2u);
   EXPECT_FLOAT_EQ(outline.keyframes[1].value.Outline().vertices.at(0).y, 0.2f * 1080);
