@@ -24,6 +24,16 @@ protected:
   ProgramRun Run(const std::string& arguments) const {
     return RunKvhost(ReplaceAll(ReplaceAll(arguments, "@SRC@", SourceDir()), "@TMP@", folder.string()) + " </dev/null");
   }
+  // Runs a command line and checks its status and part of what it prints
+  // (@SRC@ and @TMP@ replaced as in Run), and that the message stays short.
+  void ExpectRun(const std::string& arguments, int status, const std::string& said) const {
+    SCOPED_TRACE(arguments);
+    const ProgramRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, status) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(ReplaceAll(ReplaceAll(said, "@SRC@", SourceDir()), "@TMP@", folder.string())));
+    EXPECT_THAT(run.output, Not(HasSubstr("unexpected failure")));
+    EXPECT_LT(run.output.size(), 20000u) << "the message should be short";
+  }
   ScratchFolder scratch{"kvhost-cli"};
   const fs::path& folder = scratch.Path();
 };
@@ -87,14 +97,7 @@ TEST_F(KvhostCommandLine, EachCommandLineAnswersItsStatusAndSaysWhy) {
       {"show", 2, "project is required"},
       {"info extra", 2, "extra"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const ProgramRun run = Run(c.arguments);
-    EXPECT_EQ(run.exitCode, c.status) << run.output;
-    EXPECT_THAT(run.output, HasSubstr(ReplaceAll(ReplaceAll(c.said, "@SRC@", SourceDir()), "@TMP@", folder.string())));
-    EXPECT_THAT(run.output, Not(HasSubstr("unexpected failure")));
-    EXPECT_LT(run.output.size(), 20000u) << "the message should be short";
-  }
+  for (const Case& c : cases) ExpectRun(c.arguments, c.status, c.said);
 }
 
 // What a new user meets on the way: an empty target, a Tandrel project where a
@@ -121,12 +124,7 @@ TEST_F(KvhostCommandLine, WhatANewUserMeetsIsSaidPlainly) {
        "kvhost: paste: nothing was pasted: the clip holds no copy-paste sequence, which a copy of layers carries"},
       {"--fail-procedure String.RegisterTable=7 info", 1, "host shows: (an empty text)\n"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const ProgramRun run = Run(c.arguments);
-    EXPECT_EQ(run.exitCode, c.status) << run.output;
-    EXPECT_THAT(run.output, HasSubstr(ReplaceAll(ReplaceAll(c.said, "@SRC@", SourceDir()), "@TMP@", folder.string())));
-  }
+  for (const auto& c : cases) ExpectRun(c.arguments, c.status, c.said);
 }
 
 // The commands a wrong command line names are the ones the program has.
