@@ -6,6 +6,7 @@
 #include "host/Constants.h"
 #include "host/HostErrorCode.h"
 #include "host/KvEffect.h"
+#include "host/KvKeyframe.h"
 #include "host/KvLayer.h"
 #include "import/EffectParamMap.h"
 #include "import/ProjectImportSession.h"
@@ -107,16 +108,20 @@ void TransferRows(const TransferInputs& in, const KvEffect& effect, const BE::IC
 // Applies the host effect, writes the map, switches the effect off when the
 // component is disabled and takes over the component's masks as the effect's;
 // answers the effect's key (0 when not installed).
+// What a map's effect needs after its rows are written (nothing for most).
+using AfterRows = void (*)(const TransferInputs& in, const KvEffect& effect, const BE::IComponentRef& component);
+
 template <std::size_t N>
 int32_t ImportMapped(ProjectImportSession& session, KVGP_LayerH layer, const BE::ISequenceRef& sequence,
                      const BE::ITrackItemRef& item, const BE::IComponentRef& component, const std::u16string& hostName,
-                     const ParamMapRow (&rows)[N], int32_t firstRowOption = 0) {
+                     const ParamMapRow (&rows)[N], int32_t firstRowOption = 0, AfterRows after = nullptr) {
   // A component without every parameter the map reads is refused before anything is applied.
   if (component->GetParamCount() < RequiredParams(rows)) throw kErrorEffectParameter;
   const TransferInputs in = EffectTransferInputs(session, layer, sequence, item);
   const KvEffect effect = ApplyInstalled(in, hostName);
   if (effect.IsNull()) return 0;
   TransferRows(in, effect, component, rows, firstRowOption);
+  if (after) after(in, effect, component);
   if (component->IsDisabled()) effect.SetFlags(1, 0);
   session.ImportMasks(layer, &effect, sequence, item, component, false);
   return effect.GetInstalledKey();
@@ -125,6 +130,44 @@ int32_t ImportMapped(ProjectImportSession& session, KVGP_LayerH layer, const BE:
 bool StartBool(const BE::IParameterRef& param) {
   bool on = false;
   return BE::GetStartValue(param, on) && on;
+}
+
+// A keyed switch at tick time t: its last key at or before t (its first
+// before that). A constant switch leaves a keyed choice's keys alone.
+bool KeyedSwitchAt(const BE::IParameterRef& param, int64_t t) {
+  if (!param || !param->IsTimeVarying()) return false;
+  const std::vector<TVM::AnyKeyframe> keys = param->GetKeyframes();
+  if (keys.empty()) return false;
+  const TVM::AnyKeyframe* at = &keys.front();
+  for (const TVM::AnyKeyframe& k : keys)
+    if (k.time.GetTicks() <= t) at = &k;
+  const bool* on = std::get_if<bool>(&at->value);
+  return on && *on;
+}
+
+// A keyed output choice of the three-way colour corrector: at each of its keys
+// the two switches, when they are keyed with it (as the export writes them),
+// win over its value as a constant choice's switches do: output 3 or 4.
+void ApplyKeyedOutputSwitches(const TransferInputs& in, const KvEffect& effect, const BE::IComponentRef& component) {
+  const BE::IParameterRef choice = component->GetParam(kThreeWayMap[0].source);
+  if (!choice || !choice->IsTimeVarying()) return;
+  const BE::IParameterRef output = component->GetParam(kThreeWayOutputSource), luma = component->GetParam(kThreeWayLumaSource);
+  const KvStream stream = effect.GetParamStream(static_cast<int32_t>(kThreeWayMap[0].host), true);
+  if (stream.IsNull()) return;
+  const qelmediatypes::FrameRate frame = SequenceVideoFrameRate(in.sequence);
+  for (const TVM::AnyKeyframe& k : choice->GetKeyframes()) {
+    const int64_t t = k.time.GetTicks();
+    const double forced = KeyedSwitchAt(output, t) ? 3.0 : KeyedSwitchAt(luma, t) ? 4.0 : 0.0;
+    if (forced == 0.0) continue;
+    // The host key the transfer made for this key: inserting at its time answers it.
+    const KvKeyframe key = stream.InsertKeyframe(KVGP_TimeMode_COMP, TickTimeToHostTime(frame, SourceTimeToCompTime(k.time, in.item)));
+    KVGP_StreamVal raw{};
+    raw.one_d = forced;
+    KvStreamValue value;
+    value.SetRaw(raw);
+    value.SetStream(stream.GetHandle());
+    key.SetValue(value);
+  }
 }
 
 // The host parameter of a colour-grading parameter id; -1 for an id it has none for.
@@ -145,7 +188,7 @@ int32_t ProjectImportSession::ImportThreeWayColorCorrector(KVGP_LayerH layer, co
                          : StartBool(component->GetParam(kThreeWayLumaSource)) ? 3
                                                                                 : 0;
   return ImportMapped(*this, layer, sequence, item, component, Constants::kHostMatchName_ThreeWayColorCorrector,
-                      kThreeWayMap, forced);
+                      kThreeWayMap, forced, ApplyKeyedOutputSwitches);
 }
 
 int32_t ProjectImportSession::ImportLevels(KVGP_LayerH layer, const BE::ISequenceRef& sequence,

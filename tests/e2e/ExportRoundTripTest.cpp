@@ -591,7 +591,8 @@ json ParamOf(const json& effect, int index) {
 // - a layer of a solid with a conform rate (30 fps, conformed to 29.97) stays
 //   at 2.5 s;
 // - keyed scale keeps its hold and its bezier ease;
-// - a keyed stereo mixer comes back keyed;
+// - a keyed stereo mixer comes back keyed, and a keyed three-way output
+//   choice with every choice;
 // - audio levels of unequal channels come back on their own sides (the
 //   levels' first number is the left), and levels beyond the mixer's 200 at
 //   that top;
@@ -675,6 +676,13 @@ TEST(ExportRoundTrip, ParameterAndKeyEdgesComeBack) {
     const Fraction frame{static_cast<int64_t>(k), 50};
     EXPECT_EQ(Fraction::Of(flicker.at("keyframes")[k].at("time")).Text(), frame.Text());
   }
+  // A keyed three-way output choice keeps every choice, the two that go as switches too.
+  ASSERT_EQ(fifty[0].value("effects", json::array()).size(), 1u);
+  const json output = ParamOf(fifty[0].at("effects")[0], 1);
+  ASSERT_TRUE(output.contains("keyframes")) << output.dump();
+  std::vector<double> choices;
+  for (const json& key : output.at("keyframes")) choices.push_back(key.at("value").get<double>());
+  EXPECT_EQ(choices, (std::vector<double>{1, 3, 4, 2}));
 }
 
 // Keys a millisecond apart, many to a frame of the composition and of the

@@ -467,6 +467,9 @@ std::vector<Road> Roads() {
   for (const std::string& example : Examples()) roads.push_back(ExportRoad(example));
   // Keyed motion, opacity and levels, a blend mode and picture effects.
   roads.push_back(ExportRoad("components", sweep::ReadFileBytes(SourceDir() + "/tests/e2e/fixtures/components-host.json")));
+  // Keys between frames, keyed scale, a keyed mixer and output choice, uneven
+  // and loud levels, layers whose effects are off.
+  roads.push_back(ExportRoad("edges", sweep::ReadFileBytes(SourceDir() + "/tests/e2e/fixtures/edges-host.json")));
   roads.push_back(PreviewRoad());
   roads.push_back(CopyRoad("copy layers", true, {0, 1, 2, 3}));
   roads.push_back(CopyRoad("copy items", false, {1, 2, 4, 3, 5}));
