@@ -246,6 +246,15 @@ void ScaleSpatialTangents(const BE::ISequenceRef& sequence, const KvStream& stre
   }
 }
 
+void SetKeyNumber(const KvStream& stream, const KvKeyframe& key, double v) {
+  KVGP_StreamVal raw{};
+  raw.one_d = v;
+  KvStreamValue value;
+  value.SetRaw(raw);
+  value.SetStream(stream.GetHandle());
+  key.SetValue(value);
+}
+
 void ConvertKeyframe(const BE::ISequenceRef& sequence, const KvComp& comp, const KvStream& stream,
                      const KvKeyframe& keyframe, const TVM::AnyKeyframe& record) {
   const int32_t valid = stream.GetValidInterpolations();

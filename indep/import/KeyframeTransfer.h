@@ -92,8 +92,10 @@ KVGP_KeyframeEase KeyframeEaseToHost(int32_t compHeight, int32_t streamFlags, co
 /// The spatial tangents of a point keyframe scaled by the sequence's frame, and the spatial flags.
 void ScaleSpatialTangents(const BE::ISequenceRef& sequence, const KvStream& stream, const KvKeyframe& keyframe,
                           const TVM::AnyKeyframe& record);
-/// Finishes a host keyframe whose value is set: interpolation, temporal ease of
-/// the last temporal dimension, the continuous flag and spatial tangents.
+/// Sets a one-dimensional value on a key of stream.
+void SetKeyNumber(const KvStream& stream, const KvKeyframe& key, double v);
+/// Finishes a host keyframe whose value is set: interpolation, the temporal
+/// ease of every temporal dimension, the continuous flag and spatial tangents.
 void ConvertKeyframe(const BE::ISequenceRef& sequence, const KvComp& comp, const KvStream& stream,
                      const KvKeyframe& keyframe, const TVM::AnyKeyframe& record);
 

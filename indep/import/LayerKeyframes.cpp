@@ -31,12 +31,7 @@ bool EarlierTime(const KVGP_Time& a, const KVGP_Time& b) {
 void WriteKey(const BE::ISequenceRef& sequence, const KvComp& comp, const KvStream& stream, const KVGP_Time& h,
               double seconds) {
   const KvKeyframe key = stream.InsertKeyframe(KVGP_TimeMode_LAYER, h);
-  KVGP_StreamVal raw{};
-  raw.one_d = seconds;
-  KvStreamValue value;
-  value.SetRaw(raw);
-  value.SetStream(stream.GetHandle());
-  key.SetValue(value);
+  SetKeyNumber(stream, key, seconds);
   ConvertKeyframe(sequence, comp, stream, key, LinearRecord());
 }
 

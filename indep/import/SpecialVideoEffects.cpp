@@ -160,13 +160,9 @@ void ApplyKeyedOutputSwitches(const TransferInputs& in, const KvEffect& effect, 
     const double forced = KeyedSwitchAt(output, t) ? 3.0 : KeyedSwitchAt(luma, t) ? 4.0 : 0.0;
     if (forced == 0.0) continue;
     // The host key the transfer made for this key: inserting at its time answers it.
-    const KvKeyframe key = stream.InsertKeyframe(KVGP_TimeMode_COMP, TickTimeToHostTime(frame, SourceTimeToCompTime(k.time, in.item)));
-    KVGP_StreamVal raw{};
-    raw.one_d = forced;
-    KvStreamValue value;
-    value.SetRaw(raw);
-    value.SetStream(stream.GetHandle());
-    key.SetValue(value);
+    const KvKeyframe key =
+        stream.InsertKeyframe(KVGP_TimeMode_COMP, TickTimeToHostTime(frame, SourceTimeToCompTime(k.time, in.item)));
+    SetKeyNumber(stream, key, forced);
   }
 }
 
