@@ -295,7 +295,15 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   LayerSpan span;
   span.in = HostReads::LayerInPoint(r, layer, KVGP_TimeMode_LAYER, timingFrame);
   span.end = HostReads::LayerOutPoint(r, layer, KVGP_TimeMode_LAYER, timingFrame) - timingF;
-  PlaceOnFrames(r, layer, timingFrame, span);
+  // A picture shows on its composition's frames, whatever rate its footage
+  // runs or is conformed at; sound keeps the grid of its own timing.
+  qelmediatypes::FrameRate placementFrame = timingFrame;
+  if (!timingAudio)
+    if (const KVGP_CompH comp = HostReads::LayerParentComp(r, layer)) {
+      const qelmediatypes::FrameRate compFrame = HostReads::CompFrameDuration(r, comp);
+      if (!compFrame.IsNoDuration() && compFrame.GetTicksPerFrame() > 0) placementFrame = compFrame;
+    }
+  PlaceOnFrames(r, layer, placementFrame, span);
   span.stretch = HostReads::LayerStretch(r, layer);
   span.sourceLength = clip->GetDuration();
   // A stretch of zero or one that is not a number has no source range, and a

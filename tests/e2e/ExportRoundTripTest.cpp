@@ -616,6 +616,13 @@ TEST(ExportRoundTrip, ParameterAndKeyEdgesComeBack) {
   }
   ASSERT_EQ(films.size(), 2u);
   ASSERT_EQ(voices.size(), 4u);
+  // In the file too the solid's clip starts at 2.5 s, on the sequence's frame,
+  // not moved through the footage's conform rate.
+  std::smatch id, clip;
+  ASSERT_TRUE(std::regex_search(again.exported, id, std::regex(R"re(<masterclip id="(\w+)" name="Pasted Solid")re")));
+  ASSERT_TRUE(std::regex_search(again.exported, clip,
+                                std::regex("<clip start=\"(\\d+)\"[^>]* masterclip=\"" + id[1].str() + "\"")));
+  EXPECT_EQ(clip[1].str(), "635040000000");
 
   // The keyed film and the one whose effects are off.
   const json& keyed = films[0].value("effects", json::array()).empty() ? films[0] : films[1];

@@ -25,8 +25,9 @@ inline constexpr std::size_t kMaxTracksPerGroup = 65536;
 inline constexpr int64_t kMinSequenceFrameDuration = 254270270;
 inline constexpr int64_t kMinMediaFrameDuration = 254016000;
 inline constexpr int64_t kMaxVideoFrameDuration = 254016000000LL * 65536;
-/// Clip speeds: a host layer plays a speed as the stretch 1000000 / speed in
-/// millionths, held in a signed 32-bit numerator, so no slower speed has one.
+/// Clip speeds: a host layer plays a speed as the stretch 1 / speed, a ratio
+/// of 32-bit fields; the slowest speed kept still has a stretch of whole
+/// millionths that a signed 32-bit numerator holds.
 inline constexpr double kMinClipSpeed = 1000000.0 / 2147483647.0;
 inline constexpr double kMaxClipSpeed = 1000000.0;
 /// Audio streams of one media, and channels of one audio stream.
