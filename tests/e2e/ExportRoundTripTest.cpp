@@ -692,6 +692,16 @@ TEST(ExportRoundTrip, ParameterAndKeyEdgesComeBack) {
   EXPECT_EQ(choices, (std::vector<double>{1, 3, 4, 2}));
 }
 
+// Item 1 of a host project: a 640 x 480 placeholder film of 20 s at fps.
+std::string FilmItem(int fps) {
+  const std::string rate = std::to_string(fps);
+  return R"({"id": 1, "type": "footage", "name": "film.mov", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/media/film.mov", "width": 640, "height": 480, "duration": [20, 1],
+                 "hasVideo": true, "hasAudio": false,
+                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": )" + rate +
+         R"(, "conformFps": )" + rate + "}}}";
+}
+
 // Keys a millisecond apart, many to a frame of the composition and of the
 // source, go out key for key: two keys share a time in the file only where
 // they share a tick. (The import puts them back on the composition's frames.)
@@ -700,11 +710,7 @@ TEST(ExportRoundTrip, KeysBetweenFramesGoOutKeyForKey) {
   for (int k = 0; k < 1000; ++k)
     keys += std::string(k ? ", " : "") + R"({"time": [)" + std::to_string(k) + R"(, 1000], "value": )" +
             std::to_string(k % 2 ? 100 : 0) + "}";
-  const std::string host = R"({"format": "kvhost project", "version": 1, "name": "Keys", "items": [
-    {"id": 1, "type": "footage", "name": "film.mov", "parent": null,
-     "footage": {"kind": "placeholder", "path": "/media/film.mov", "width": 640, "height": 480, "duration": [20, 1],
-                 "hasVideo": true, "hasAudio": false,
-                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 24.0, "conformFps": 24.0}}},
+  const std::string host = R"({"format": "kvhost project", "version": 1, "name": "Keys", "items": [)" + FilmItem(24) + R"(,
     {"id": 2, "type": "composition", "name": "Edit", "parent": null, "width": 640, "height": 480,
      "duration": [10, 1], "frameRate": 30, "layers": [
       {"id": 10, "name": "film.mov", "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [4, 1], "offset": [0, 1],
@@ -730,11 +736,7 @@ TEST(ExportRoundTrip, EveryBlendModeComesBackAsItselfOrItsPartner) {
     layers += std::string(mode ? ", " : "") + R"({"id": )" + std::to_string(10 + mode) +
               R"(, "source": 1, "flags": 1, "inPoint": [0, 1], "duration": [)" + std::to_string(mode + 1) +
               R"(, 25], "offset": [0, 1], "transferMode": {"mode": )" + std::to_string(mode) + "}}";
-  const std::string host = R"({"format": "kvhost project", "version": 1, "name": "Modes", "items": [
-    {"id": 1, "type": "footage", "name": "film.mov", "parent": null,
-     "footage": {"kind": "placeholder", "path": "/media/film.mov", "width": 640, "height": 480, "duration": [20, 1],
-                 "hasVideo": true, "hasAudio": false,
-                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
+  const std::string host = R"({"format": "kvhost project", "version": 1, "name": "Modes", "items": [)" + FilmItem(25) + R"(,
     {"id": 2, "type": "composition", "name": "Edit", "parent": null, "width": 640, "height": 480,
      "duration": [10, 1], "frameRate": 25, "layers": [)" + layers + "]}]}";
   const json back = LayersOf(ExportAndImport({}, "modes-roundtrip", host).project, "Edit");
