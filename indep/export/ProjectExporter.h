@@ -228,9 +228,10 @@ public:
   void ConvertStreamValue(const KvStream& stream, int32_t keyframeIndex, const BE::IParameterRef& param,
                           const BE::IActionExecutorRef& executor, uint32_t valueType, const KvStreamValue& value,
                           int64_t tickTime, bool timeVarying, bool startValue, const ValuePolicy& policy) const;
-  /// Stamps the time, then adds the keyframe (keyed) or makes the parameter constant.
-  static void CommitParamKeyframe(TVM::AnyKeyframe& record, const BE::IParameterRef& param,
-                                  const BE::IActionExecutorRef& executor, int64_t tickTime, bool timeVarying);
+  /// Stamps the time (a key's moved by the clip's key-time shift), then adds
+  /// the keyframe (keyed) or makes the parameter constant.
+  void CommitParamKeyframe(TVM::AnyKeyframe& record, const BE::IParameterRef& param,
+                           const BE::IActionExecutorRef& executor, int64_t tickTime, bool timeVarying) const;
   /// The stream's value at the layer's in-point as the parameter's constant value.
   void ExportParamStatic(const HostReads::Layer& layer, const KvStream& stream, const BE::IParameterRef& param,
                          const BE::IActionExecutorRef& executor, uint32_t valueType, const qelcore::Guid& mediaType,
@@ -272,6 +273,9 @@ private:
   bool mOfflineMedia = true;
   bool mAudioPreview = false;
   bool mExportable = true;
+  // What a key's layer time gains on the components of the track item being
+  // made: 0 but on a reversed clip, whose keys count from its end.
+  int64_t mKeyTimeShift = 0;
   int64_t mAudioSampleDuration = qelmediatypes::kNoTicks;
   std::map<int32_t, BE::IBinRef> mBinsByFolderID;
 

@@ -37,9 +37,11 @@ void ProjectExporter::ConvertStreamValue(const KvStream& stream, int32_t keyfram
 }
 
 void ProjectExporter::CommitParamKeyframe(TVM::AnyKeyframe& record, const BE::IParameterRef& param,
-                                          const BE::IActionExecutorRef& executor, int64_t tickTime, bool timeVarying) {
+                                          const BE::IActionExecutorRef& executor, int64_t tickTime,
+                                          bool timeVarying) const {
   if (!param || !executor) throw VRT::NullInterfaceException();
-  record.time = qelmediatypes::TickTime(tickTime);
+  record.time = timeVarying ? qelmediatypes::TickTime(tickTime) + qelmediatypes::TickTime(mKeyTimeShift)
+                            : qelmediatypes::TickTime(tickTime);
   if (!timeVarying) {
     Run(executor, param->CreateSetTimeVaryingAction(false));
     return;

@@ -47,6 +47,34 @@ void PlaceOnFrames(const SuiteRegistry& r, const HostReads::Layer& layer, qelmed
   span.stop = qelmediatypes::TickTime::FromFrame64(late.CeilPeriods(period), frame).GetTicks();
 }
 
+// A reversed clip's components count their keys in its source's time from
+// its in point, played back from the track item's end: a key the layer holds
+// at composition time k lies at speed x (end + in - k). The layer's own time
+// runs the other way at the same rate, so that is the key's layer time plus
+// one shift, fixed where the layer's in point lies.
+int64_t ReversedKeyTimeShift(const SuiteRegistry& r, const HostReads::Layer& layer, const LayerSpan& span,
+                             const ClipSpan& clip) {
+  const int64_t inComp = ExactTime(HostReads::LayerHostInPoint(r, layer, KVGP_TimeMode_COMP).second).FloorTicks();
+  const qelmediatypes::TickTime fromEnd =
+      qelmediatypes::TickTime(clip.end) + qelmediatypes::TickTime(clip.in) - qelmediatypes::TickTime(inComp);
+  return (qelmediatypes::TickTime(SaturatingTicks(std::round(static_cast<double>(fromEnd.GetTicks()) * clip.speed))) -
+          qelmediatypes::TickTime(span.in))
+      .GetTicks();
+}
+
+// Sets the exporter's key-time shift for the components of one track item,
+// and takes it back on every exit.
+class KeyTimeShiftScope {
+ public:
+  KeyTimeShiftScope(int64_t& shift, int64_t value) : mShift(shift) { mShift = value; }
+  ~KeyTimeShiftScope() { mShift = 0; }
+  KeyTimeShiftScope(const KeyTimeShiftScope&) = delete;
+  KeyTimeShiftScope& operator=(const KeyTimeShiftScope&) = delete;
+
+ private:
+  int64_t& mShift;
+};
+
 }  // namespace
 
 TVM::VRConfiguration ProjectExporter::NewSequenceVRConfiguration() {
@@ -340,6 +368,7 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   if (HostReads::LayerFlags(r, layer) & KVGP_LayerFlag_NOT_EXPORTABLE) ClearExportable();
 
   try {
+    const KeyTimeShiftScope shift(mKeyTimeShift, c.reversed ? ReversedKeyTimeShift(r, layer, span, c) : 0);
     ExportClipFixedEffects(layer, trackItem, executor, mediaType);
     ExportLayerEffects(layer, trackItem, executor, mediaType);
   } catch (const ExportRefusedError& refused) {

@@ -727,6 +727,33 @@ TEST(ExportRoundTrip, KeysBetweenFramesGoOutKeyForKey) {
   EXPECT_NE(param.find("<key time=\"253761984000\" value=\"100\""), std::string::npos);  // 999 ms
 }
 
+// Keys of reversed layers, at speed 1 and at speed 2, come back at the layer
+// times they went out at: a reversed clip counts its keys from its end.
+TEST(ExportRoundTrip, KeysOfAReversedLayerKeepTheirTimes) {
+  const std::string keys = R"("streams": [{"kind": 4, "keyframes": [{"time": [862, 25], "value": 0},
+                                                   {"time": [888, 25], "value": 100}]}])";
+  const std::string host = R"({"format": "kvhost project", "version": 1, "name": "Back", "items": [
+    {"id": 1, "type": "footage", "name": "film.mov", "parent": null,
+     "footage": {"kind": "placeholder", "path": "/media/film.mov", "width": 640, "height": 480, "duration": [40, 1],
+                 "hasVideo": true, "hasAudio": false,
+                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
+    {"id": 2, "type": "composition", "name": "Edit", "parent": null, "width": 640, "height": 480,
+     "duration": [10, 1], "frameRate": 25, "layers": [
+      {"id": 10, "name": "film.mov", "source": 1, "flags": 1, "inPoint": [34, 1], "duration": [2, 1],
+       "offset": [37, 1], "stretch": [-1, 1], )" + keys + R"(},
+      {"id": 11, "name": "film.mov", "source": 1, "flags": 1, "inPoint": [34, 1], "duration": [4, 1],
+       "offset": [22, 1], "stretch": [-1, 2], )" + keys + "}]}]}";
+  const json back = LayersOf(ExportAndImport({}, "reversed-keys-roundtrip", host).project, "Edit");
+  ASSERT_EQ(back.size(), 2u);
+  for (const json& layer : back) {
+    const json opacity = StreamOfKind(layer, 4);
+    ASSERT_FALSE(opacity.is_null()) << layer.dump();
+    ASSERT_EQ(opacity.at("keyframes").size(), 2u) << layer.dump();
+    EXPECT_EQ(Fraction::Of(opacity.at("keyframes")[0].at("time")).Text(), (Fraction{862, 25}.Text())) << layer.dump();
+    EXPECT_EQ(Fraction::Of(opacity.at("keyframes")[1].at("time")).Text(), (Fraction{888, 25}.Text())) << layer.dump();
+  }
+}
+
 // Every host transfer mode goes out and comes back as itself, or as the
 // partner that shares its Tandrel blend mode; a mode Tandrel has no blend mode
 // for comes back normal (2). Each layer is told apart by its duration.
