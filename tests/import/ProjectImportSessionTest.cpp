@@ -57,6 +57,15 @@ protected:
     Tandrel::ProjectImportSession session(kPluginID, &registry(), root, nullptr);
     session.LoadProject(qelcore::utility::UTF8ToUTF16(path));
   }
+  /// The error code an import ends with, 0 when it ends without one.
+  HostErrorCode ImportThrown() {
+    try {
+      Import();
+    } catch (HostErrorCode code) {
+      return code;
+    }
+    return 0;
+  }
   std::string Outline() const {
     std::ostringstream out;
     kvhost::model::PrintOutline(*kvhost::model::Current(), out);
@@ -80,12 +89,7 @@ TEST_F(ProjectImportSessionTest, WithoutTheFamilyUISuiteTheImportTakesTheRoadWit
 // what was built before them stays.
 TEST_F(ProjectImportSessionTest, WithoutTheMarkerSuiteMarkersToMakeEndTheImportWithAnError) {
   RestartWithout("KVGP Marker Suite");
-  HostErrorCode thrown = 0;
-  try {
-    Import();
-  } catch (HostErrorCode code) {
-    thrown = code;
-  }
+  const HostErrorCode thrown = ImportThrown();
   EXPECT_EQ(thrown, kErrorMissingSuite);
   const std::string outline = Outline();
   EXPECT_NE(outline.find("composition \"Edit\" (id 9): 1920x1080, 25 fps"), std::string::npos) << outline;
@@ -100,12 +104,7 @@ TEST_F(ProjectImportSessionTest, AnImportPastTheHostsObjectLimitEndsWithItsRefus
     SCOPED_TRACE(limit);
     Prepare();
     kvhost::model::Current()->LimitObjects(limit);
-    HostErrorCode thrown = 0;
-    try {
-      Import();
-    } catch (HostErrorCode code) {
-      thrown = code;
-    }
+    const HostErrorCode thrown = ImportThrown();
     EXPECT_EQ(thrown, KVGP_Err_OUT_OF_MEMORY);
     EXPECT_EQ(kvhost::model::Current()->ObjectCount(), limit);
     EXPECT_EQ(host().Shell().quietDepth, 0);
