@@ -123,7 +123,7 @@ KVGP_LayerH ProjectImportSession::ImportGraphicClip(KVGP_CompH comp, const BE::I
     const KvItem source = layer.GetSourceItem();
     if (!source.IsNull()) SetFootageInterpretation(source.GetHandle(), media);
   }
-  if (!layer.IsNull()) ImportClipTiming(layer.GetHandle(), clip, sequence, track, item);
+  if (!layer.IsNull()) ImportClipTiming(layer.GetHandle(), sequence, track, item);
   return layer.GetHandle();
 }
 

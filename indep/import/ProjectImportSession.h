@@ -117,8 +117,8 @@ public:
   /// The timing of a graphic clip's layer: switches, stretch, in point and
   /// duration, and the offset that places the clip's first frame where it
   /// sits in the sequence.
-  void ImportClipTiming(KVGP_LayerH layer, const BE::IClipRef& clip, const BE::ISequenceRef& sequence,
-                        const BE::ITrackRef& track, const BE::ITrackItemRef& item);
+  void ImportClipTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
+                        const BE::ITrackItemRef& item);
 
   // ---- the converters of later stages (effects, keyframes, graphic clips) ----
   /// The layer of a track item whose master clip has no host item: a graphic

@@ -229,8 +229,8 @@ void ProjectImportSession::ApplyLayerTiming(KVGP_LayerH layer, const BE::ISequen
   host.SetOffset(timing.offset);
 }
 
-void ProjectImportSession::ImportClipTiming(KVGP_LayerH layer, const BE::IClipRef& /*clip*/,
-                                            const BE::ISequenceRef& sequence, const BE::ITrackRef& track,
+void ProjectImportSession::ImportClipTiming(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
+                                            const BE::ITrackRef& track,
                                             const BE::ITrackItemRef& item) {
   SetLayerSwitches(layer, sequence, track, item);
   // The layer's offset already puts its in point where its span begins (its

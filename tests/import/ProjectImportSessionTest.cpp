@@ -253,7 +253,7 @@ protected:
     EXPECT_EQ(registry().CompSuite()->CreateSolidInComp(comp, u"S", &rect, &color, &frame, &duration, &layer), 0);
 
     Tandrel::ProjectImportSession session(kPluginID, &registry(), root, nullptr);
-    session.ImportClipTiming(layer, clip, edit, track, item);
+    session.ImportClipTiming(layer, edit, track, item);
     KVGP_Time in{}, dur{}, offset{};
     KVGP_Ratio stretch{};
     registry().LayerSuite()->GetLayerInPoint(layer, KVGP_TimeMode_LAYER, &in);
