@@ -624,3 +624,22 @@ TEST(ProjectSave, ReplacingAnotherUsersFileKeepsItsOwner) {
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_gid, 65534u);
 }
+
+// A clip without an out point runs to its content's end, but never ends before
+// its in point: what is written of such a clip reads back the same.
+TEST(ProjectRoundTrip, AClipWithoutAnOutPointReadsBackAsWritten) {
+  const std::string text =
+      R"(<tdexchange version="1" exchange="TandrelKovaneExchange">)"
+      R"(<media id="m" path="/a.mov"><video frame="0 0 8 8" duration="10s"/></media><masterclip id="c" media="m"/>)"
+      R"(<sequence id="n"><video frameRate="10160640000"/></sequence><masterclip id="nc" sequence="n"/>)"
+      R"(<sequence id="s"><video frameRate="10160640000"><track>)"
+      R"(<clip masterclip="c" start="0s" end="1s" in="30s"/><clip masterclip="nc" start="1s" end="2s" in="2s"/>)"
+      R"(</track></video></sequence><masterclip id="sc" sequence="s"/><root><item masterclip="sc"/></root></tdexchange>)";
+  BE::IProjectRef first;
+  ASSERT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml(text, first, kExchange), BE::kSuccess) << BE::LastLoadDiagnostic();
+  std::string xml;
+  ASSERT_EQ(first->SerializeAsExchangeXml(nullptr, kExchange, xml), BE::kSuccess);
+  BE::IProjectRef again;
+  ASSERT_EQ(BE::GetBackend()->CreateProjectFromExchangeXml(xml, again, kExchange), BE::kSuccess) << BE::LastLoadDiagnostic() << "\n" << xml;
+  EXPECT_EQ(ToXml(again), ToXml(first));
+}

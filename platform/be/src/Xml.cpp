@@ -1,6 +1,7 @@
 // The ".tdproj" and exchange XML formats: the writer and the checked reader.
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -1331,7 +1332,9 @@ private:
       k.out = ParseTime(s), out = true;
       if (k.out < k.in) BadValue(Bad::kRange, "an out point at or after the in point");
     });
-    if (!out) k.out = mc->sequence ? 0 : mc->GetContentDuration();
+    // Without an out point the clip runs to its content's end, and never ends
+    // before its in point, so what is written of it reads back.
+    if (!out) k.out = std::max<int64_t>(mc->sequence ? 0 : mc->GetContentDuration(), k.in);
     IfAttr(n, "speed", [&](auto s) {
       k.speed = ParseDouble(s);
       // Slower speeds have no stretch a host layer can play.
