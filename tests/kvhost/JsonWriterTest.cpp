@@ -9,8 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kvhost/Host.h"
 #include "kvhost/ProjectJson.h"
@@ -46,6 +50,38 @@ TEST(JsonWriterTest, WritesEveryValueAsPinned) {
   // What it writes, it reads back.
   ASSERT_TRUE(LoadProjectJson(compact, &error)) << error;
   EXPECT_EQ(SaveProjectJson(*Current(), 2), pinned);
+}
+
+// Every object's members in the reverse of the order the writer puts them
+// (a layer's streams before its kind, a keyframe's value before its time, an
+// effect's masks before the layer's masks): the text reads as the written one.
+TEST(JsonWriterTest, ReadsMembersInAnyOrder) {
+  const std::function<void(nlohmann::ordered_json&)> reverse = [&](nlohmann::ordered_json& j) {
+    if (j.is_object()) {
+      nlohmann::ordered_json reversed = nlohmann::ordered_json::object();
+      std::vector<std::pair<std::string, nlohmann::ordered_json>> members;
+      for (auto& [key, value] : j.items()) members.emplace_back(key, std::move(value));
+      for (auto m = members.rbegin(); m != members.rend(); ++m) {
+        reverse(m->second);
+        reversed[m->first] = std::move(m->second);
+      }
+      j = std::move(reversed);
+    } else if (j.is_array()) {
+      for (auto& e : j) reverse(e);
+    }
+  };
+  for (const char* fixture : {"every-value.json", "graphic-layers.json"}) {
+    kvhost::Host::Get().Reset();
+    std::string error;
+    ASSERT_TRUE(LoadProjectFile((SourceDir() / "fixtures" / fixture).string(), &error)) << fixture << ": " << error;
+    const std::string written = SaveProjectJson(*Current());
+    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(written);
+    reverse(doc);
+    const std::string reordered = doc.dump();
+    ASSERT_NE(reordered + "\n", written);
+    ASSERT_TRUE(LoadProjectJson(reordered, &error)) << fixture << ": " << error;
+    EXPECT_EQ(SaveProjectJson(*Current()), written) << fixture;
+  }
 }
 
 // Numbers and texts at their edges, laid out as the JSON library lays them out.

@@ -5,20 +5,19 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
-#include <iomanip>
 #include <limits>
 #include <memory>
-#include <optional>
-#include <boost/container/flat_map.hpp>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "model/JsonWriter.h"
 #include "model/MediaDefaults.h"
@@ -27,19 +26,14 @@
 namespace kvhost::model {
 namespace {
 
-// Parsed objects keep their members in one sorted array each: a lookup is a
-// binary search, and a parsed text takes less memory than with a node per
-// member.
-template <class Key, class Value, class Compare, class Allocator>
-using SortedMembers = boost::container::flat_map<Key, Value, Compare>;
-using json = nlohmann::basic_json<SortedMembers>;
 using qelcore::utility::UTF16ToUTF8;
 using qelcore::utility::UTF8ToUTF16;
 
 constexpr int kFormatVersion = 1;
-// A parsed part of the text takes about ten times its size, and every layer, effect and
-// mask a short entry makes expands into its streams: both are bounded so that
-// a hostile text cannot take the machine's memory.
+// The text's values are held as a flat list, about three times the text's
+// size, and every layer, effect and mask a short entry makes expands into its
+// streams: both are bounded so that a hostile text cannot take the machine's
+// memory.
 constexpr std::size_t kMaxText = kMaxProjectJsonText;
 constexpr std::size_t kMaxObjects = kMaxProjectObjects;  // layers, effects and masks together, as the host holds
 constexpr int kMaxDepth = 64;
@@ -591,6 +585,162 @@ struct Bad : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The text's values as the JSON library's event parser meets them, in the
+// order they stand: one flat entry each and no tree. A container records
+// how many members or entries it has and where it ends, so that any value is
+// passed over in one step. Members may stand in any order and may be given
+// twice (the last counts), so the reader looks up each member where it needs
+// it, in the order its checks run, whatever the order of the text.
+struct Entry {
+  enum Kind : uint8_t { kNull, kBool, kInteger, kUnsigned, kFloat, kString, kObject, kArray };
+  Kind kind;
+  uint32_t size = 0;  // a string's length; a container's members or entries
+  union {
+    bool b;
+    int64_t i;
+    uint64_t u;
+    double d;
+    uint64_t at;  // a string's first character; the index past a container's last entry
+  };
+};
+
+struct Tape {
+  std::vector<Entry> entries;  // an object's members are a key (a string) and its value
+  std::string chars;           // the characters of every string and key
+  uint32_t Next(uint32_t i) const {
+    const Entry& e = entries[i];
+    return e.kind >= Entry::kObject ? static_cast<uint32_t>(e.at) : i + 1;
+  }
+  std::string_view Chars(uint32_t i) const { return std::string_view(chars.data() + entries[i].at, entries[i].size); }
+  bool KeyIs(uint32_t i, std::string_view key) const {
+    return entries[i].size == key.size() && std::memcmp(chars.data() + entries[i].at, key.data(), key.size()) == 0;
+  }
+};
+
+// Records the events of a parse on a tape, and stops a text that nests
+// deeper than the reader goes.
+class TapeRecorder {
+public:
+  TapeRecorder(Tape& tape, std::size_t textSize) : mTape(tape) {
+    // About five characters of text make an entry; reserving takes no memory
+    // until it is used.
+    mTape.entries.reserve(textSize / 5 + 1);
+    mTape.chars.reserve(textSize / 2 + 1);
+  }
+
+  bool null() { return Value(Entry::kNull), true; }
+  bool boolean(bool v) { return (Value(Entry::kBool).b = v), true; }
+  bool number_integer(int64_t v) { return (Value(Entry::kInteger).i = v), true; }
+  bool number_unsigned(uint64_t v) { return (Value(Entry::kUnsigned).u = v), true; }
+  bool number_float(double v, const std::string&) { return (Value(Entry::kFloat).d = v), true; }
+  bool string(std::string& v) { return String(Value(Entry::kString), v); }
+  bool binary(nlohmann::json::binary_t&) { return true; }  // JSON text holds none
+  bool start_object(std::size_t) { return Open(Entry::kObject); }
+  bool start_array(std::size_t) { return Open(Entry::kArray); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(std::string& k) {
+    ++mTape.entries[mOpen.back()].size;
+    return String(Add(Entry::kString), k);
+  }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+private:
+  Tape& mTape;
+  std::vector<uint32_t> mOpen;  // the containers open, outermost first
+
+  Entry& Add(Entry::Kind kind) {
+    Entry& e = mTape.entries.emplace_back();
+    e.kind = kind;
+    e.u = 0;
+    return e;
+  }
+  // A value: an entry of the open array, if it is one.
+  Entry& Value(Entry::Kind kind) {
+    if (!mOpen.empty() && mTape.entries[mOpen.back()].kind == Entry::kArray) ++mTape.entries[mOpen.back()].size;
+    return Add(kind);
+  }
+  bool String(Entry& e, const std::string& v) {
+    e.at = mTape.chars.size();
+    e.size = static_cast<uint32_t>(v.size());
+    mTape.chars += v;
+    return true;
+  }
+  bool Open(Entry::Kind kind) {
+    // The reader walks what it reads with the machine's stack, as deep as the text nests.
+    if (mOpen.size() >= static_cast<std::size_t>(kMaxDepth)) throw Bad("the text nests deeper than " + std::to_string(kMaxDepth));
+    Value(kind);
+    mOpen.push_back(static_cast<uint32_t>(mTape.entries.size() - 1));
+    return true;
+  }
+  bool Close() {
+    mTape.entries[mOpen.back()].at = mTape.entries.size();
+    mOpen.pop_back();
+    return true;
+  }
+};
+
+// A value on the tape, or no value (a member not given).
+class Node {
+public:
+  Node() = default;
+  Node(const Tape& tape, uint32_t index) : mTape(&tape), mIndex(index) {}
+  explicit operator bool() const { return mTape != nullptr; }
+
+  bool is_null() const { return Kind() == Entry::kNull; }
+  bool is_boolean() const { return Kind() == Entry::kBool; }
+  bool is_number() const { return Kind() == Entry::kInteger || Kind() == Entry::kUnsigned || Kind() == Entry::kFloat; }
+  bool is_number_integer() const { return Kind() == Entry::kInteger || Kind() == Entry::kUnsigned; }
+  bool is_number_unsigned() const { return Kind() == Entry::kUnsigned; }
+  bool is_string() const { return Kind() == Entry::kString; }
+  bool is_object() const { return Kind() == Entry::kObject; }
+  bool is_array() const { return Kind() == Entry::kArray; }
+
+  bool Boolean() const { return E().b; }
+  int64_t Integer() const { return E().i; }
+  uint64_t Unsigned() const { return E().u; }
+  double Number() const {
+    return Kind() == Entry::kFloat ? E().d : Kind() == Entry::kUnsigned ? static_cast<double>(E().u) : static_cast<double>(E().i);
+  }
+  std::string_view Chars() const { return mTape->Chars(mIndex); }
+
+  // A container's number of members or entries.
+  std::size_t size() const { return E().size; }
+  bool empty() const { return size() == 0; }
+
+  // An array's entry. The node keeps the last entry it reached, so that a
+  // walk over the indices in order takes one step each.
+  Node operator[](std::size_t i) const {
+    if (mReachedAt == 0 || i < mReached) {  // the root is no array's entry
+      mReached = 0;
+      mReachedAt = mIndex + 1;
+    }
+    for (; mReached < i; ++mReached) mReachedAt = mTape->Next(mReachedAt);
+    return Node(*mTape, mReachedAt);
+  }
+
+  // An object's member of that name: the last one given, or none.
+  Node Find(std::string_view key) const {
+    Node found;
+    const uint32_t end = mTape->Next(mIndex);
+    for (uint32_t at = mIndex + 1; at < end; at = mTape->Next(at + 1))
+      if (mTape->KeyIs(at, key)) found = Node(*mTape, at + 1);
+    return found;
+  }
+
+private:
+  const Tape* mTape = nullptr;
+  uint32_t mIndex = 0;
+  mutable std::size_t mReached = 0;  // the index of the entry operator[] reached last, at mReachedAt
+  mutable uint32_t mReachedAt = 0;
+
+  const Entry& E() const { return mTape->entries[mIndex]; }
+  Entry::Kind Kind() const { return E().kind; }
+};
+
 // Reads values at one place of the text. The place is a link to the reader
 // of the enclosing value plus a member name or an index, and is spelled out
 // only for a message: a reader lives no longer than the one it came from
@@ -611,66 +761,64 @@ public:
     return mKey ? parent + "." + mKey : parent + "[" + std::to_string(mIndex) + "]";
   }
 
-  const json& Member(const json& obj, const char* key) const {
-    if (!obj.is_object()) Fail("expected an object");
-    auto it = obj.find(key);
-    if (it == obj.end()) At(key).Fail("missing");
-    return *it;
+  Node Member(const Node& obj, const char* key) const {
+    const Node m = Optional(obj, key);
+    if (!m) At(key).Fail("missing");
+    return m;
   }
-  const json* Optional(const json& obj, const char* key) const {
+  Node Optional(const Node& obj, const char* key) const {
     if (!obj.is_object()) Fail("expected an object");
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
+    return obj.Find(key);
   }
-  int64_t Int(const json& j, int64_t lo, int64_t hi) const {
+  int64_t Int(const Node& j, int64_t lo, int64_t hi) const {
     if (!j.is_number_integer()) Fail("expected an integer");
     int64_t v;
     if (j.is_number_unsigned()) {
-      const uint64_t u = j.get<uint64_t>();
+      const uint64_t u = j.Unsigned();
       if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) Fail("integer out of range");
       v = static_cast<int64_t>(u);
     } else {
-      v = j.get<int64_t>();
+      v = j.Integer();
     }
     if (v < lo || v > hi) Fail("integer out of range");
     return v;
   }
-  int32_t I32(const json& j) const {
+  int32_t I32(const Node& j) const {
     return static_cast<int32_t>(Int(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   }
-  double Number(const json& j) const {
+  double Number(const Node& j) const {
     if (!j.is_number()) Fail("expected a number");
-    const double d = j.get<double>();
+    const double d = j.Number();
     if (!std::isfinite(d)) Fail("expected a finite number");
     return d;
   }
-  bool Bool(const json& j) const {
+  bool Bool(const Node& j) const {
     if (!j.is_boolean()) Fail("expected true or false");
-    return j.get<bool>();
+    return j.Boolean();
   }
-  std::string String(const json& j) const {
+  std::string String(const Node& j) const {
     if (!j.is_string()) Fail("expected a text");
-    return j.get<std::string>();
+    return std::string(j.Chars());
   }
-  std::u16string Text16(const json& j) const { return UTF8ToUTF16(String(j)); }
-  const json& Array(const json& j, std::size_t minSize = 0, std::size_t maxSize = SIZE_MAX) const {
+  std::u16string Text16(const Node& j) const { return UTF8ToUTF16(String(j)); }
+  Node Array(const Node& j, std::size_t minSize = 0, std::size_t maxSize = SIZE_MAX) const {
     if (!j.is_array()) Fail("expected an array");
     if (j.size() < minSize || j.size() > maxSize) Fail("wrong number of entries");
     return j;
   }
-  KVGP_Time Time(const json& j) const {
+  KVGP_Time Time(const Node& j) const {
     Array(j, 2, 2);
     const int32_t v = At(0).I32(j[0]);
     const int64_t s = At(1).Int(j[1], 1, std::numeric_limits<uint32_t>::max());
     return KVGP_Time{v, static_cast<uint32_t>(s)};
   }
-  KVGP_Color Color(const json& j) const {
+  KVGP_Color Color(const Node& j) const {
     Array(j, 4, 4);
     return KVGP_Color{At(0).Number(j[0]), At(1).Number(j[1]), At(2).Number(j[2]), At(3).Number(j[3])};
   }
-  KVGP_FourCC FourCC(const json& j) const {
+  KVGP_FourCC FourCC(const Node& j) const {
     if (j.is_string()) {
-      const std::string s = j.get<std::string>();
+      const std::string_view s = j.Chars();
       if (s.size() != 4) Fail("expected four characters");
       uint32_t v = 0;
       for (char c : s) v = (v << 8) | static_cast<uint8_t>(c);
@@ -680,8 +828,8 @@ public:
   }
   // Helpers that read an optional member into out.
   template <class F>
-  void If(const json& obj, const char* key, F read) const {
-    if (const json* m = Optional(obj, key)) read(At(key), *m);
+  void If(const Node& obj, const char* key, F read) const {
+    if (const Node m = Optional(obj, key)) read(At(key), m);
   }
 
 private:
@@ -692,19 +840,19 @@ private:
   std::size_t mIndex = 0;
 };
 
-void ReadMarker(const Reader& r, const json& j, MarkerData& m) {
+void ReadMarker(const Reader& r, const Node& j, MarkerData& m) {
   if (!j.is_object()) r.Fail("expected a marker object");
   for (int32_t kind = KVGP_MarkerString_COMMENT; kind <= KVGP_MarkerString_CUE_POINT_NAME; ++kind)
-    r.If(j, MarkerKey(kind), [&](const Reader& at, const json& v) { m.strings[kind] = at.Text16(v); });
-  r.If(j, "duration", [&](const Reader& at, const json& v) {
+    r.If(j, MarkerKey(kind), [&](const Reader& at, const Node& v) { m.strings[kind] = at.Text16(v); });
+  r.If(j, "duration", [&](const Reader& at, const Node& v) {
     m.duration = at.Time(v);
     if (m.duration.value < 0) at.Fail("a duration cannot be negative");
   });
-  r.If(j, "flags", [&](const Reader& at, const json& v) {
+  r.If(j, "flags", [&](const Reader& at, const Node& v) {
     at.Array(v);
     for (std::size_t i = 0; i < v.size(); ++i) m.flags.insert(static_cast<int32_t>(at.At(i).Int(v[i], 0, 31)));
   });
-  r.If(j, "cuePoints", [&](const Reader& at, const json& v) {
+  r.If(j, "cuePoints", [&](const Reader& at, const Node& v) {
     at.Array(v, 0, 1 << 16);
     for (std::size_t i = 0; i < v.size(); ++i) {
       const Reader e = at.At(i);
@@ -714,9 +862,9 @@ void ReadMarker(const Reader& r, const json& j, MarkerData& m) {
   });
 }
 
-void ReadOutline(const Reader& r, const json& j, OutlineData& o) {
+void ReadOutline(const Reader& r, const Node& j, OutlineData& o) {
   o.open = r.At("open").Bool(r.Member(j, "open"));
-  const json& vs = r.At("vertices").Array(r.Member(j, "vertices"), 0, 1 << 20);
+  const Node& vs = r.At("vertices").Array(r.Member(j, "vertices"), 0, 1 << 20);
   const Reader at = r.At("vertices");
   for (std::size_t i = 0; i < vs.size(); ++i) {
     const Reader e = at.At(i);
@@ -727,7 +875,7 @@ void ReadOutline(const Reader& r, const json& j, OutlineData& o) {
   }
 }
 
-TXT_Color ReadArgb(const Reader& r, const json& j) {
+TXT_Color ReadArgb(const Reader& r, const Node& j) {
   r.Array(j, 4, 4);
   float x[4];
   for (std::size_t i = 0; i < 4; ++i) {
@@ -740,7 +888,7 @@ TXT_Color ReadArgb(const Reader& r, const json& j) {
 
 // A text document: a plain text, or an object with its styles, whose runs
 // must cover the text in order.
-void ReadDocument(const Reader& r, const json& j, TXT_DocData& d) {
+void ReadDocument(const Reader& r, const Node& j, TXT_DocData& d) {
   if (j.is_string()) {
     d.text = r.Text16(j);
     return;
@@ -749,11 +897,11 @@ void ReadDocument(const Reader& r, const json& j, TXT_DocData& d) {
   d.orientation = static_cast<int32_t>(r.At("orientation").Int(r.Member(j, "orientation"), 0, 2));
   d.justification = static_cast<int32_t>(r.At("justification").Int(r.Member(j, "justification"), 0, 6));
   const Reader rr = r.At("runs");
-  const json& runs = rr.Array(r.Member(j, "runs"), 0, d.text.size());
+  const Node& runs = rr.Array(r.Member(j, "runs"), 0, d.text.size());
   int64_t next = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Reader a = rr.At(i);
-    const json& x = runs[i];
+    const Node& x = runs[i];
     TXT_StyleRun run;
     run.start = static_cast<int32_t>(a.At("start").Int(a.Member(x, "start"), next, next));
     run.length = static_cast<int32_t>(a.At("length").Int(a.Member(x, "length"), 1, int64_t(d.text.size()) - next));
@@ -777,23 +925,23 @@ void ReadDocument(const Reader& r, const json& j, TXT_DocData& d) {
   if (!runs.empty() && next != static_cast<int64_t>(d.text.size())) rr.Fail("the runs do not cover the text");
 }
 
-Value ReadValue(const Reader& r, const StreamInfo& info, const json& j);
-void ReadKeyframes(const Reader& r, const json& j, Stream& s);
+Value ReadValue(const Reader& r, const StreamInfo& info, const Node& j);
+void ReadKeyframes(const Reader& r, const Node& j, Stream& s);
 
 // A vector tree: the property's name must be one its group may hold; a
 // stream reads its value and keys, a group its entries.
-void ReadVectors(const Reader& r, const json& j, VectorProperty& p, int depth) {
+void ReadVectors(const Reader& r, const Node& j, VectorProperty& p, int depth) {
   if (depth > 8) r.Fail("vector groups nested too deep");
   const std::string name = r.At("name").String(r.Member(j, "name"));
-  r.If(j, "on", [&](const Reader& a, const json& v) { p.on = a.Bool(v); });
+  r.If(j, "on", [&](const Reader& a, const Node& v) { p.on = a.Bool(v); });
   if (p.stream.info) {
     if (name != VectorNameOf(p.name)) r.At("name").Fail("expected \"" + std::string(VectorNameOf(p.name)) + "\"");
-    r.If(j, "value", [&](const Reader& a, const json& v) { p.stream.value = ReadValue(a, *p.stream.info, v); });
-    r.If(j, "keyframes", [&](const Reader& a, const json& v) { ReadKeyframes(a, v, p.stream); });
+    r.If(j, "value", [&](const Reader& a, const Node& v) { p.stream.value = ReadValue(a, *p.stream.info, v); });
+    r.If(j, "keyframes", [&](const Reader& a, const Node& v) { ReadKeyframes(a, v, p.stream); });
     return;
   }
   const Reader er = r.At("entries");
-  const json& entries = er.Array(r.Member(j, "entries"), 0, 1 << 12);
+  const Node& entries = er.Array(r.Member(j, "entries"), 0, 1 << 12);
   // A group holds the entries written, in their order.
   p.entries.clear();
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -810,7 +958,7 @@ void ReadVectors(const Reader& r, const json& j, VectorProperty& p, int depth) {
   }
 }
 
-Value ReadValue(const Reader& r, const StreamInfo& info, const json& j) {
+Value ReadValue(const Reader& r, const StreamInfo& info, const Node& j) {
   Value v;
   auto numbers = [&](std::size_t n) {
     r.Array(j, n, n);
@@ -838,7 +986,7 @@ Value ReadValue(const Reader& r, const StreamInfo& info, const json& j) {
   return v;
 }
 
-void ReadEase(const Reader& r, const json& j, std::array<KVGP_KeyframeEase, 3>& eases) {
+void ReadEase(const Reader& r, const Node& j, std::array<KVGP_KeyframeEase, 3>& eases) {
   r.Array(j, 0, 3);
   for (std::size_t i = 0; i < j.size(); ++i) {
     const Reader e = r.At(i);
@@ -850,47 +998,47 @@ void ReadEase(const Reader& r, const json& j, std::array<KVGP_KeyframeEase, 3>& 
   }
 }
 
-void ReadKeyframes(const Reader& r, const json& j, Stream& s) {
+void ReadKeyframes(const Reader& r, const Node& j, Stream& s) {
   const StreamInfo& info = *s.info;
   r.Array(j, 0, 1 << 24);
   if (!j.empty() && !info.canVary) r.Fail("this stream takes no keyframes");
   for (std::size_t i = 0; i < j.size(); ++i) {
     const Reader at = r.At(i);
-    const json& kj = j[i];
+    const Node& kj = j[i];
     Keyframe k;
     k.time = at.At("time").Time(at.Member(kj, "time"));
     if (!s.keyframes.empty() && CompareTimes(s.keyframes.back().time, k.time) >= 0)
       at.At("time").Fail("keyframes must be in increasing time order");
     k.value = ReadValue(at.At("value"), info, at.Member(kj, "value"));
     k.inInterpolation = k.outInterpolation = DefaultInterpolation(info);
-    at.If(kj, "interpolation", [&](const Reader& a, const json& v) {
+    at.If(kj, "interpolation", [&](const Reader& a, const Node& v) {
       a.Array(v, 2, 2);
       k.inInterpolation = static_cast<int32_t>(a.At(0).Int(v[0], KVGP_Interp_LINEAR, KVGP_Interp_HOLD));
       k.outInterpolation = static_cast<int32_t>(a.At(1).Int(v[1], KVGP_Interp_LINEAR, KVGP_Interp_HOLD));
     });
-    at.If(kj, "easeIn", [&](const Reader& a, const json& v) { ReadEase(a, v, k.easeIn); });
-    at.If(kj, "easeOut", [&](const Reader& a, const json& v) { ReadEase(a, v, k.easeOut); });
-    auto tangent = [&](const Reader& a, const json& v, std::array<double, 3>& out) {
+    at.If(kj, "easeIn", [&](const Reader& a, const Node& v) { ReadEase(a, v, k.easeIn); });
+    at.If(kj, "easeOut", [&](const Reader& a, const Node& v) { ReadEase(a, v, k.easeOut); });
+    auto tangent = [&](const Reader& a, const Node& v, std::array<double, 3>& out) {
       a.Array(v, 3, 3);
       for (std::size_t d = 0; d < 3; ++d) out[d] = a.At(d).Number(v[d]);
     };
-    at.If(kj, "tangentIn", [&](const Reader& a, const json& v) { tangent(a, v, k.tangentIn); });
-    at.If(kj, "tangentOut", [&](const Reader& a, const json& v) { tangent(a, v, k.tangentOut); });
-    at.If(kj, "flags", [&](const Reader& a, const json& v) { k.flags = static_cast<int32_t>(a.Int(v, 0, 15)); });
+    at.If(kj, "tangentIn", [&](const Reader& a, const Node& v) { tangent(a, v, k.tangentIn); });
+    at.If(kj, "tangentOut", [&](const Reader& a, const Node& v) { tangent(a, v, k.tangentOut); });
+    at.If(kj, "flags", [&](const Reader& a, const Node& v) { k.flags = static_cast<int32_t>(a.Int(v, 0, 15)); });
     s.keyframes.push_back(std::move(k));
   }
 }
 
-void ReadStreamBody(const Reader& r, const json& j, Stream& s) {
-  r.If(j, "value", [&](const Reader& at, const json& v) { s.value = ReadValue(at, *s.info, v); });
-  r.If(j, "expression", [&](const Reader& at, const json& v) {
+void ReadStreamBody(const Reader& r, const Node& j, Stream& s) {
+  r.If(j, "value", [&](const Reader& at, const Node& v) { s.value = ReadValue(at, *s.info, v); });
+  r.If(j, "expression", [&](const Reader& at, const Node& v) {
     s.expressionOn = at.At("on").Bool(at.Member(v, "on"));
-    at.If(v, "text", [&](const Reader& t, const json& x) { s.expression = t.String(x); });
+    at.If(v, "text", [&](const Reader& t, const Node& x) { s.expression = t.String(x); });
   });
-  r.If(j, "keyframes", [&](const Reader& at, const json& v) { ReadKeyframes(at, v, s); });
+  r.If(j, "keyframes", [&](const Reader& at, const Node& v) { ReadKeyframes(at, v, s); });
 }
 
-void ReadFootage(const Reader& r, const json& j, Footage& f) {
+void ReadFootage(const Reader& r, const Node& j, Footage& f) {
   const std::string kind = r.At("kind").String(r.Member(j, "kind"));
   if (kind == "file")
     FillFileFootage(f, r.At("path").Text16(r.Member(j, "path")));
@@ -900,72 +1048,72 @@ void ReadFootage(const Reader& r, const json& j, Footage& f) {
     FillSolidFootage(f, 1920, 1080, KVGP_Color{1.0, 0.0, 0.0, 0.0});
   else
     r.At("kind").Fail("unknown footage kind \"" + kind + "\"");
-  r.If(j, "signature", [&](const Reader& a, const json& v) { f.signature = a.FourCC(v); });
-  r.If(j, "path", [&](const Reader& a, const json& v) { f.path = a.Text16(v); });
-  r.If(j, "placeholderName", [&](const Reader& a, const json& v) { f.placeholderName = a.String(v); });
-  r.If(j, "platform", [&](const Reader& a, const json& v) { f.platform = a.I32(v); });
-  r.If(j, "fileType", [&](const Reader& a, const json& v) { f.fileType = a.FourCC(v); });
-  r.If(j, "width", [&](const Reader& a, const json& v) { f.width = static_cast<int32_t>(a.Int(v, 0, 30000)); });
-  r.If(j, "height", [&](const Reader& a, const json& v) { f.height = static_cast<int32_t>(a.Int(v, 0, 30000)); });
-  r.If(j, "duration", [&](const Reader& a, const json& v) {
+  r.If(j, "signature", [&](const Reader& a, const Node& v) { f.signature = a.FourCC(v); });
+  r.If(j, "path", [&](const Reader& a, const Node& v) { f.path = a.Text16(v); });
+  r.If(j, "placeholderName", [&](const Reader& a, const Node& v) { f.placeholderName = a.String(v); });
+  r.If(j, "platform", [&](const Reader& a, const Node& v) { f.platform = a.I32(v); });
+  r.If(j, "fileType", [&](const Reader& a, const Node& v) { f.fileType = a.FourCC(v); });
+  r.If(j, "width", [&](const Reader& a, const Node& v) { f.width = static_cast<int32_t>(a.Int(v, 0, 30000)); });
+  r.If(j, "height", [&](const Reader& a, const Node& v) { f.height = static_cast<int32_t>(a.Int(v, 0, 30000)); });
+  r.If(j, "duration", [&](const Reader& a, const Node& v) {
     f.duration = a.Time(v);
     if (f.duration.value < 0) a.Fail("a duration cannot be negative");
   });
-  r.If(j, "hasVideo", [&](const Reader& a, const json& v) { f.hasVideo = a.Bool(v); });
-  r.If(j, "hasAudio", [&](const Reader& a, const json& v) { f.hasAudio = a.Bool(v); });
-  r.If(j, "still", [&](const Reader& a, const json& v) { f.still = a.Bool(v); });
-  r.If(j, "color", [&](const Reader& a, const json& v) { f.color = a.Color(v); });
-  r.If(j, "sound", [&](const Reader& a, const json& v) {
-    a.If(v, "sampleRate", [&](const Reader& b, const json& x) {
+  r.If(j, "hasVideo", [&](const Reader& a, const Node& v) { f.hasVideo = a.Bool(v); });
+  r.If(j, "hasAudio", [&](const Reader& a, const Node& v) { f.hasAudio = a.Bool(v); });
+  r.If(j, "still", [&](const Reader& a, const Node& v) { f.still = a.Bool(v); });
+  r.If(j, "color", [&](const Reader& a, const Node& v) { f.color = a.Color(v); });
+  r.If(j, "sound", [&](const Reader& a, const Node& v) {
+    a.If(v, "sampleRate", [&](const Reader& b, const Node& x) {
       f.sound.sample_rate = b.Number(x);
       if (f.sound.sample_rate < 0.0) b.Fail("a sample rate cannot be negative");
     });
-    a.If(v, "encoding", [&](const Reader& b, const json& x) { f.sound.encoding = b.I32(x); });
-    a.If(v, "bytesPerSample", [&](const Reader& b, const json& x) { f.sound.bytes_per_sample = b.I32(x); });
-    a.If(v, "channels", [&](const Reader& b, const json& x) { f.sound.num_channels = b.I32(x); });
-    a.If(v, "reserved", [&](const Reader& b, const json& x) { f.sound.reserved = b.I32(x); });
+    a.If(v, "encoding", [&](const Reader& b, const Node& x) { f.sound.encoding = b.I32(x); });
+    a.If(v, "bytesPerSample", [&](const Reader& b, const Node& x) { f.sound.bytes_per_sample = b.I32(x); });
+    a.If(v, "channels", [&](const Reader& b, const Node& x) { f.sound.num_channels = b.I32(x); });
+    a.If(v, "reserved", [&](const Reader& b, const Node& x) { f.sound.reserved = b.I32(x); });
   });
-  r.If(j, "interpretation", [&](const Reader& a, const json& v) {
+  r.If(j, "interpretation", [&](const Reader& a, const Node& v) {
     KVGP_FootageInterp& in = f.interp;
-    a.If(v, "fieldOrder", [&](const Reader& b, const json& x) { in.interlace_field_order = b.I32(x); });
-    a.If(v, "alphaMode", [&](const Reader& b, const json& x) { in.alpha_mode = b.I32(x); });
-    a.If(v, "pixelAspectRatio", [&](const Reader& b, const json& x) {
+    a.If(v, "fieldOrder", [&](const Reader& b, const Node& x) { in.interlace_field_order = b.I32(x); });
+    a.If(v, "alphaMode", [&](const Reader& b, const Node& x) { in.alpha_mode = b.I32(x); });
+    a.If(v, "pixelAspectRatio", [&](const Reader& b, const Node& x) {
       b.Array(x, 2, 2);
       in.pixel_aspect_ratio.num = static_cast<int32_t>(b.At(0).Int(x[0], 1, std::numeric_limits<int32_t>::max()));
       in.pixel_aspect_ratio.den = static_cast<uint32_t>(b.At(1).Int(x[1], 1, std::numeric_limits<uint32_t>::max()));
     });
-    a.If(v, "loops", [&](const Reader& b, const json& x) { in.loops = b.I32(x); });
-    a.If(v, "hasConformRate", [&](const Reader& b, const json& x) { in.has_conform_rate = b.Bool(x) ? 1 : 0; });
-    auto rate = [&](const Reader& b, const json& x, double& out) {
+    a.If(v, "loops", [&](const Reader& b, const Node& x) { in.loops = b.I32(x); });
+    a.If(v, "hasConformRate", [&](const Reader& b, const Node& x) { in.has_conform_rate = b.Bool(x) ? 1 : 0; });
+    auto rate = [&](const Reader& b, const Node& x, double& out) {
       out = b.Number(x);
       if (out < 0.0 || out > 1000.0) b.Fail("a frame rate is 0 to 1000 frames per second");
     };
-    a.If(v, "nativeFps", [&](const Reader& b, const json& x) { rate(b, x, in.native_fps); });
-    a.If(v, "conformFps", [&](const Reader& b, const json& x) { rate(b, x, in.conform_fps); });
-    a.If(v, "depth", [&](const Reader& b, const json& x) { in.depth = b.I32(x); });
-    a.If(v, "motionDetect", [&](const Reader& b, const json& x) { in.motion_detect = b.I32(x); });
+    a.If(v, "nativeFps", [&](const Reader& b, const Node& x) { rate(b, x, in.native_fps); });
+    a.If(v, "conformFps", [&](const Reader& b, const Node& x) { rate(b, x, in.conform_fps); });
+    a.If(v, "depth", [&](const Reader& b, const Node& x) { in.depth = b.I32(x); });
+    a.If(v, "motionDetect", [&](const Reader& b, const Node& x) { in.motion_detect = b.I32(x); });
   });
-  r.If(j, "layerKey", [&](const Reader& a, const json& v) {
-    a.If(v, "id", [&](const Reader& b, const json& x) { f.layerKey.layer_id = b.I32(x); });
-    a.If(v, "index", [&](const Reader& b, const json& x) { f.layerKey.layer_index = b.I32(x); });
-    a.If(v, "name", [&](const Reader& b, const json& x) {
+  r.If(j, "layerKey", [&](const Reader& a, const Node& v) {
+    a.If(v, "id", [&](const Reader& b, const Node& x) { f.layerKey.layer_id = b.I32(x); });
+    a.If(v, "index", [&](const Reader& b, const Node& x) { f.layerKey.layer_index = b.I32(x); });
+    a.If(v, "name", [&](const Reader& b, const Node& x) {
       const std::string name = b.String(x);
       if (name.size() >= sizeof(f.layerKey.name)) b.Fail("a layer name has at most 255 bytes");
       std::memcpy(f.layerKey.name, name.data(), name.size());
     });
-    a.If(v, "drawStyle", [&](const Reader& b, const json& x) { f.layerKey.layer_draw_style = b.I32(x); });
+    a.If(v, "drawStyle", [&](const Reader& b, const Node& x) { f.layerKey.layer_draw_style = b.I32(x); });
   });
-  r.If(j, "sequenceOptions", [&](const Reader& a, const json& v) {
-    a.If(v, "allInFolder", [&](const Reader& b, const json& x) { f.sequenceOptions.all_in_folder = b.Bool(x) ? 1 : 0; });
+  r.If(j, "sequenceOptions", [&](const Reader& a, const Node& v) {
+    a.If(v, "allInFolder", [&](const Reader& b, const Node& x) { f.sequenceOptions.all_in_folder = b.Bool(x) ? 1 : 0; });
     a.If(v, "forceAlphabetical",
-         [&](const Reader& b, const json& x) { f.sequenceOptions.force_alphabetical = b.Bool(x) ? 1 : 0; });
-    a.If(v, "startFrame", [&](const Reader& b, const json& x) { f.sequenceOptions.start_frame = b.I32(x); });
-    a.If(v, "endFrame", [&](const Reader& b, const json& x) { f.sequenceOptions.end_frame = b.I32(x); });
+         [&](const Reader& b, const Node& x) { f.sequenceOptions.force_alphabetical = b.Bool(x) ? 1 : 0; });
+    a.If(v, "startFrame", [&](const Reader& b, const Node& x) { f.sequenceOptions.start_frame = b.I32(x); });
+    a.If(v, "endFrame", [&](const Reader& b, const Node& x) { f.sequenceOptions.end_frame = b.I32(x); });
   });
   NormalizeRecords(f);
 }
 
-LayerKind ReadLayerKind(const Reader& r, const json& j) {
+LayerKind ReadLayerKind(const Reader& r, const Node& j) {
   const std::string k = r.String(j);
   if (k == "av") return LayerKind::kAV;
   if (k == "text") return LayerKind::kText;
@@ -978,15 +1126,15 @@ LayerKind ReadLayerKind(const Reader& r, const json& j) {
 // exists.
 struct PendingParent {
   Reader reader;
-  json parent;
+  Node parent;
   int32_t layerID;
 };
 
-// A composition whose layers the second pass over the text reads.
+// A composition whose layers are read once every item exists.
 struct PendingComp {
   std::size_t index;  // in the list of items
   int32_t compID;
-  std::size_t layers;
+  Node layers;
 };
 
 // What the reading of all layers shares: the effect ids taken and the count
@@ -1000,55 +1148,55 @@ struct LayerState {
   }
 };
 
-int32_t ReadLayer(Project& p, const Reader& r, const json& j, int32_t compID, LayerState& state) {
+int32_t ReadLayer(Project& p, const Reader& r, const Node& j, int32_t compID, LayerState& state) {
   state.Count(r);
   std::set<int32_t> maskIDs;
   const int32_t id = static_cast<int32_t>(r.At("id").Int(r.Member(j, "id"), 1, kMaxObjectID));
   if (p.FindLayer(id)) r.At("id").Fail("layer id " + std::to_string(id) + " is used twice");
   Layer& l = p.NewLayer(compID, id);
   l.kind = LayerKind::kAV;
-  r.If(j, "kind", [&](const Reader& a, const json& v) { l.kind = ReadLayerKind(a, v); });
-  r.If(j, "source", [&](const Reader& a, const json& v) {
+  r.If(j, "kind", [&](const Reader& a, const Node& v) { l.kind = ReadLayerKind(a, v); });
+  r.If(j, "source", [&](const Reader& a, const Node& v) {
     if (v.is_null()) return;
     const int32_t sourceID = static_cast<int32_t>(a.Int(v, 1, kMaxItemID));
     const Item* s = p.FindItem(sourceID);
     if (!s || s->type == KVGP_ItemType_FOLDER) a.Fail("the source is not a footage item or composition");
     p.SetLayerSource(l, sourceID);
   });
-  r.If(j, "name", [&](const Reader& a, const json& v) { l.name = a.Text16(v); });
-  r.If(j, "flags", [&](const Reader& a, const json& v) {
+  r.If(j, "name", [&](const Reader& a, const Node& v) { l.name = a.Text16(v); });
+  r.If(j, "flags", [&](const Reader& a, const Node& v) {
     l.flags = (a.I32(v) & ~KVGP_LayerFlag_EFFECTS_ACTIVE) | (l.flags & KVGP_LayerFlag_EFFECTS_ACTIVE);
   });
-  r.If(j, "effectsOn", [&](const Reader& a, const json& v) {
+  r.If(j, "effectsOn", [&](const Reader& a, const Node& v) {
     if (!a.Bool(v)) l.flags &= ~KVGP_LayerFlag_EFFECTS_ACTIVE;
   });
-  r.If(j, "inPoint", [&](const Reader& a, const json& v) { l.inPoint = a.Time(v); });
-  r.If(j, "duration", [&](const Reader& a, const json& v) {
+  r.If(j, "inPoint", [&](const Reader& a, const Node& v) { l.inPoint = a.Time(v); });
+  r.If(j, "duration", [&](const Reader& a, const Node& v) {
     l.duration = a.Time(v);
     if (l.duration.value < 0) a.Fail("a duration cannot be negative");
   });
-  r.If(j, "offset", [&](const Reader& a, const json& v) { l.offset = a.Time(v); });
-  r.If(j, "stretch", [&](const Reader& a, const json& v) {
+  r.If(j, "offset", [&](const Reader& a, const Node& v) { l.offset = a.Time(v); });
+  r.If(j, "stretch", [&](const Reader& a, const Node& v) {
     a.Array(v, 2, 2);
     l.stretch.num = a.At(0).I32(v[0]);
     l.stretch.den = static_cast<uint32_t>(a.At(1).Int(v[1], 1, std::numeric_limits<uint32_t>::max()));
     if (l.stretch.num == 0) a.Fail("a stretch cannot be zero");
   });
-  r.If(j, "transferMode", [&](const Reader& a, const json& v) {
-    a.If(v, "mode", [&](const Reader& b, const json& x) { l.transferMode.mode = b.I32(x); });
-    a.If(v, "flags", [&](const Reader& b, const json& x) { l.transferMode.flags = b.I32(x); });
-    a.If(v, "trackMatte", [&](const Reader& b, const json& x) { l.transferMode.track_matte = static_cast<int32_t>(b.Int(x, 0, 4)); });
+  r.If(j, "transferMode", [&](const Reader& a, const Node& v) {
+    a.If(v, "mode", [&](const Reader& b, const Node& x) { l.transferMode.mode = b.I32(x); });
+    a.If(v, "flags", [&](const Reader& b, const Node& x) { l.transferMode.flags = b.I32(x); });
+    a.If(v, "trackMatte", [&](const Reader& b, const Node& x) { l.transferMode.track_matte = static_cast<int32_t>(b.Int(x, 0, 4)); });
   });
-  r.If(j, "selected", [&](const Reader& a, const json& v) { l.selected = a.Bool(v); });
-  r.If(j, "boxSize", [&](const Reader& a, const json& v) {
+  r.If(j, "selected", [&](const Reader& a, const Node& v) { l.selected = a.Bool(v); });
+  r.If(j, "boxSize", [&](const Reader& a, const Node& v) {
     a.Array(v, 2, 2);
     l.boxWidth = a.At(0).Number(v[0]);
     l.boxHeight = a.At(1).Number(v[1]);
   });
   p.AddLayerStreams(l);
   if (l.kind == LayerKind::kShape)
-    r.If(j, "vectors", [&](const Reader& a, const json& v) { ReadVectors(a, v, l.vectors, 0); });
-  r.If(j, "streams", [&](const Reader& a, const json& v) {
+    r.If(j, "vectors", [&](const Reader& a, const Node& v) { ReadVectors(a, v, l.vectors, 0); });
+  r.If(j, "streams", [&](const Reader& a, const Node& v) {
     a.Array(v);
     for (std::size_t i = 0; i < v.size(); ++i) {
       const Reader s = a.At(i);
@@ -1060,11 +1208,11 @@ int32_t ReadLayer(Project& p, const Reader& r, const json& j, int32_t compID, La
       ReadStreamBody(s, v[i], it->second);
     }
   });
-  r.If(j, "markers", [&](const Reader& a, const json& v) {
+  r.If(j, "markers", [&](const Reader& a, const Node& v) {
     auto it = l.streams.find(KVGP_LayerStream_MARKER);
     ReadKeyframes(a, v, it->second);
   });
-  r.If(j, "masks", [&](const Reader& a, const json& v) {
+  r.If(j, "masks", [&](const Reader& a, const Node& v) {
     a.Array(v, 0, 1 << 16);
     for (std::size_t i = 0; i < v.size(); ++i) {
       const Reader mr = a.At(i);
@@ -1072,14 +1220,14 @@ int32_t ReadLayer(Project& p, const Reader& r, const json& j, int32_t compID, La
       Mask m;
       m.id = static_cast<int32_t>(mr.At("id").Int(mr.Member(v[i], "id"), 1, kMaxObjectID));
       if (!maskIDs.insert(m.id).second) mr.At("id").Fail("mask id used twice");
-      mr.If(v[i], "mode", [&](const Reader& b, const json& x) { m.mode = static_cast<int32_t>(b.Int(x, 0, 6)); });
-      mr.If(v[i], "inverted", [&](const Reader& b, const json& x) { m.inverted = b.Bool(x); });
+      mr.If(v[i], "mode", [&](const Reader& b, const Node& x) { m.mode = static_cast<int32_t>(b.Int(x, 0, 6)); });
+      mr.If(v[i], "inverted", [&](const Reader& b, const Node& x) { m.inverted = b.Bool(x); });
       for (int32_t kind = KVGP_MaskStream_OUTLINE; kind <= KVGP_MaskStream_EXPANSION; ++kind) {
         Stream& s = m.streams[kind];
         s.info = MaskStreamInfo(kind);
         s.value = s.info->defaultValue;
       }
-      mr.If(v[i], "streams", [&](const Reader& b, const json& x) {
+      mr.If(v[i], "streams", [&](const Reader& b, const Node& x) {
         b.Array(x);
         for (std::size_t k = 0; k < x.size(); ++k) {
           const Reader s = b.At(k);
@@ -1094,10 +1242,10 @@ int32_t ReadLayer(Project& p, const Reader& r, const json& j, int32_t compID, La
       p.CountLayerParts(1);
     }
   });
-  r.If(j, "nextMaskId", [&](const Reader& a, const json& v) {
+  r.If(j, "nextMaskId", [&](const Reader& a, const Node& v) {
     l.nextMaskID = std::max(l.nextMaskID, static_cast<int32_t>(a.Int(v, 1, kMaxObjectID + 1)));
   });
-  r.If(j, "effects", [&](const Reader& a, const json& v) {
+  r.If(j, "effects", [&](const Reader& a, const Node& v) {
     a.Array(v, 0, 1 << 16);
     for (std::size_t i = 0; i < v.size(); ++i) {
       const Reader er = a.At(i);
@@ -1107,22 +1255,22 @@ int32_t ReadLayer(Project& p, const Reader& r, const json& j, int32_t compID, La
       if (!installed) er.At("matchName").Fail("no installed effect \"" + matchName + "\"");
       EffectInstance e;
       e.key = installed->key;
-      if (const json* x = er.Optional(v[i], "id")) {
-        e.id = static_cast<int32_t>(er.At("id").Int(*x, 1, kMaxObjectID));
+      if (const Node x = er.Optional(v[i], "id")) {
+        e.id = static_cast<int32_t>(er.At("id").Int(x, 1, kMaxObjectID));
         p.NoteEffectID(e.id);
       } else {
         e.id = p.NewEffectID();
         if (e.id > kMaxObjectID) er.Fail("no effect id left");
       }
       if (!state.effectIDs.insert(e.id).second) er.At("id").Fail("effect id used twice");
-      er.If(v[i], "flags", [&](const Reader& b, const json& x) { e.flags = b.I32(x); });
+      er.If(v[i], "flags", [&](const Reader& b, const Node& x) { e.flags = b.I32(x); });
       for (const EffectParamInfo& ps : installed->params) {
         Stream s;
         s.info = &ps.stream;
         s.value = ps.stream.defaultValue;
         e.params.push_back(std::move(s));
       }
-      er.If(v[i], "params", [&](const Reader& b, const json& x) {
+      er.If(v[i], "params", [&](const Reader& b, const Node& x) {
         b.Array(x);
         for (std::size_t k = 0; k < x.size(); ++k) {
           const Reader pr = b.At(k);
@@ -1130,7 +1278,7 @@ int32_t ReadLayer(Project& p, const Reader& r, const json& j, int32_t compID, La
           ReadStreamBody(pr, x[k], e.params[static_cast<std::size_t>(index)]);
         }
       });
-      er.If(v[i], "masks", [&](const Reader& b, const json& x) {
+      er.If(v[i], "masks", [&](const Reader& b, const Node& x) {
         b.Array(x, 0, 1 << 16);
         for (std::size_t k = 0; k < x.size(); ++k) {
           const int32_t maskID = b.At(k).I32(x[k]);
@@ -1144,30 +1292,6 @@ int32_t ReadLayer(Project& p, const Reader& r, const json& j, int32_t compID, La
     }
   });
   return id;
-}
-
-// The depth of nested arrays and objects, found without parsing, so that a
-// hostile text cannot exhaust the stack of the parser or of the destructor.
-bool NestingWithin(const std::string& text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
 }
 
 // Whether a composition holds itself through the compositions in it. The
@@ -1208,199 +1332,45 @@ const Layer* LayerInParentCycle(const Project& p) {
   return nullptr;
 }
 
-// Turns the events of a parse into trees of a few parts of the text at a
-// time, so that no tree of the whole text is held. The first pass builds the
-// project with every layer left out (a null in its place); the second builds
-// the layers of one composition at a time and hands them over when the
-// composition's item ends. A member given twice counts with its last value,
-// as in a tree of the whole text; the second pass takes the layers of the
-// last "items" and of each item's last "layers".
-class ProjectEvents {
-public:
-  using Tree = nlohmann::detail::json_sax_dom_parser<json>;
-  using Take = std::function<void(const PendingComp&, std::vector<json>&)>;
-
-  // The first pass: the tree of the project without its layers.
-  ProjectEvents() : mFirst(true) { mTree.emplace(root); }
-  // The second pass, after a first over the same text.
-  ProjectEvents(const ProjectEvents& first, const std::vector<PendingComp>& comps, Take take)
-      : mFirst(false), mItemsKeys(first.mItemsKeys), mComps(&comps), mTake(std::move(take)) {}
-
-  json root;
-
-  bool null() { return Scalar([](Tree& t) { return t.null(); }); }
-  bool boolean(bool v) { return Scalar([&](Tree& t) { return t.boolean(v); }); }
-  bool number_integer(json::number_integer_t v) { return Scalar([&](Tree& t) { return t.number_integer(v); }); }
-  bool number_unsigned(json::number_unsigned_t v) { return Scalar([&](Tree& t) { return t.number_unsigned(v); }); }
-  bool number_float(json::number_float_t v, const json::string_t& s) {
-    return Scalar([&](Tree& t) { return t.number_float(v, s); });
-  }
-  bool string(json::string_t& v) { return Scalar([&](Tree& t) { return t.string(v); }); }
-  bool binary(json::binary_t& v) { return Scalar([&](Tree& t) { return t.binary(v); }); }
-
-  bool start_object(std::size_t n) { return Start(false, [&](Tree& t) { return t.start_object(n); }); }
-  bool start_array(std::size_t n) { return Start(true, [&](Tree& t) { return t.start_array(n); }); }
-  bool end_object() { return End([](Tree& t) { return t.end_object(); }); }
-  bool end_array() { return End([](Tree& t) { return t.end_array(); }); }
-
-  bool key(json::string_t& k) {
-    if (mInLayer) return !mLayer || mLayer->key(k);
-    Frame& top = mFrames.back();
-    top.special = (top.role == Role::kRoot && k == "items") || (top.role == Role::kItem && k == "layers");
-    if (top.special && top.role == Role::kRoot) ++(mFirst ? mItemsKeys : mItemsSeen);
-    if (top.special && top.role == Role::kItem && Wanted()) mLayers.clear();
-    return !mFirst || mTree->key(k);
-  }
-
-  template <class Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception& e) {
-    throw e;
-  }
-
-private:
-  enum class Role { kRoot, kItems, kItem, kLayers, kLayer, kOther };
-  struct Frame {
-    Role role;
-    bool array;
-    bool special = false;  // the member being read is "items" of the root or "layers" of an item
-    std::size_t count = 0;
-  };
-
-  const bool mFirst;
-  std::optional<Tree> mTree;   // the first pass's tree of the project
-  std::vector<Frame> mFrames;  // the containers open above the value read, down to a layer
-  std::size_t mItemsKeys = 0, mItemsSeen = 0;
-  std::size_t mItem = 0;  // the index of the item being read
-  int mInLayer = 0;       // the depth inside a layer
-  std::optional<Tree> mLayer;
-  std::vector<json> mLayers;  // the layers of the composition being read
-  // Compositions read and not yet handed over. Their layers go over a few
-  // thousand at a time and their trees are freed together: trees freed one
-  // by one among the model's own blocks leave the memory so broken up that
-  // whatever runs after the reading (an export) runs markedly slower.
-  static constexpr std::size_t kLayersPerBatch = 4096;
-  std::vector<std::pair<const PendingComp*, std::vector<json>>> mBatch;
-  std::size_t mBatchLayers = 0;
-  const std::vector<PendingComp>* mComps = nullptr;
-  std::size_t mNextComp = 0;
-  Take mTake;
-
-  void Flush() {
-    for (auto& [comp, layers] : mBatch) mTake(*comp, layers);
-    mBatch.clear();
-    mBatchLayers = 0;
-  }
-
-  bool Wanted() const {
-    return !mFirst && mItemsSeen == mItemsKeys && mNextComp < mComps->size() && (*mComps)[mNextComp].index == mItem;
-  }
-
-  // The role of a value that begins here; counts it in its array.
-  Role Place(bool array) {
-    if (mFrames.empty()) return Role::kRoot;
-    Frame& top = mFrames.back();
-    const std::size_t index = top.count;
-    if (top.array) ++top.count;
-    switch (top.role) {
-      case Role::kRoot: return top.special && array ? Role::kItems : Role::kOther;
-      case Role::kItems:
-        if (array) return Role::kOther;
-        mItem = index;
-        return Role::kItem;
-      case Role::kItem: return top.special && array ? Role::kLayers : Role::kOther;
-      case Role::kLayers: return Role::kLayer;
-      default: return Role::kOther;
-    }
-  }
-
-  template <class F>
-  bool Scalar(F forward) {
-    if (mInLayer) return !mLayer || forward(*mLayer);
-    if (Place(false) == Role::kLayer) {
-      if (mFirst) return mTree->null();
-      if (!Wanted()) return true;
-      Tree t(mLayers.emplace_back());
-      return forward(t);
-    }
-    return !mFirst || forward(*mTree);
-  }
-
-  template <class F>
-  bool Start(bool array, F forward) {
-    if (mInLayer) {
-      ++mInLayer;
-      return !mLayer || forward(*mLayer);
-    }
-    const Role role = Place(array);
-    if (role == Role::kLayer) {
-      mInLayer = 1;
-      if (mFirst) return mTree->null();
-      if (!Wanted()) return true;
-      mLayer.emplace(mLayers.emplace_back());
-      return forward(*mLayer);
-    }
-    mFrames.push_back(Frame{role, array});
-    return !mFirst || forward(*mTree);
-  }
-
-  template <class F>
-  bool End(F forward) {
-    if (mInLayer) {
-      const bool ok = !mLayer || forward(*mLayer);
-      if (--mInLayer == 0) mLayer.reset();
-      return ok;
-    }
-    const Role role = mFrames.back().role;
-    mFrames.pop_back();
-    if (role == Role::kItem && Wanted()) {
-      mBatchLayers += mLayers.size();
-      mBatch.emplace_back(&(*mComps)[mNextComp++], std::move(mLayers));
-      mLayers = {};
-      if (mBatchLayers >= kLayersPerBatch) Flush();
-    }
-    if (mFrames.empty()) Flush();
-    return !mFirst || forward(*mTree);
-  }
-};
-
 std::unique_ptr<Project> ReadProject(const std::string& text) {
-  ProjectEvents first;
-  json::sax_parse(text, &first);
-  const json& root = first.root;
+  Tape tape;
+  TapeRecorder recorder(tape, text.size());
+  nlohmann::json::sax_parse(text, &recorder);
+  const Node root(tape, 0);
   const Reader r("project");
   if (!root.is_object()) r.Fail("expected an object");
-  r.If(root, "version", [&](const Reader& a, const json& v) {
+  r.If(root, "version", [&](const Reader& a, const Node& v) {
     if (a.Int(v, 0, 1000) > kFormatVersion) a.Fail("a newer format than this host reads");
   });
   auto p = std::make_unique<Project>();
-  r.If(root, "name", [&](const Reader& a, const json& v) { p->name = a.String(v); });
-  r.If(root, "path", [&](const Reader& a, const json& v) { p->path = a.Text16(v); });
-  r.If(root, "bitDepth", [&](const Reader& a, const json& v) {
+  r.If(root, "name", [&](const Reader& a, const Node& v) { p->name = a.String(v); });
+  r.If(root, "path", [&](const Reader& a, const Node& v) { p->path = a.Text16(v); });
+  r.If(root, "bitDepth", [&](const Reader& a, const Node& v) {
     p->bitDepth = static_cast<int32_t>(a.Int(v, 8, 32));
     if (p->bitDepth != 8 && p->bitDepth != 16 && p->bitDepth != 32) a.Fail("bits per channel are 8, 16 or 32");
   });
-  r.If(root, "soundFormat", [&](const Reader& a, const json& v) {
-    a.If(v, "sampleRate", [&](const Reader& b, const json& x) {
+  r.If(root, "soundFormat", [&](const Reader& a, const Node& v) {
+    a.If(v, "sampleRate", [&](const Reader& b, const Node& x) {
       p->soundFormat.sample_rate = b.Number(x);
       if (p->soundFormat.sample_rate < 0.0) b.Fail("a sample rate cannot be negative");
     });
-    a.If(v, "encoding", [&](const Reader& b, const json& x) { p->soundFormat.encoding = b.I32(x); });
-    a.If(v, "bytesPerSample", [&](const Reader& b, const json& x) { p->soundFormat.bytes_per_sample = b.I32(x); });
-    a.If(v, "channels", [&](const Reader& b, const json& x) { p->soundFormat.num_channels = b.I32(x); });
-    a.If(v, "reserved", [&](const Reader& b, const json& x) { p->soundFormat.reserved = b.I32(x); });
+    a.If(v, "encoding", [&](const Reader& b, const Node& x) { p->soundFormat.encoding = b.I32(x); });
+    a.If(v, "bytesPerSample", [&](const Reader& b, const Node& x) { p->soundFormat.bytes_per_sample = b.I32(x); });
+    a.If(v, "channels", [&](const Reader& b, const Node& x) { p->soundFormat.num_channels = b.I32(x); });
+    a.If(v, "reserved", [&](const Reader& b, const Node& x) { p->soundFormat.reserved = b.I32(x); });
   });
   std::vector<PendingComp> comps;
   std::size_t layerCount = 0;
   const Reader ir = r.At("items");
-  const json& items = ir.Array(r.Member(root, "items"), 0, kMaxItemID - 1);
+  const Node& items = ir.Array(r.Member(root, "items"), 0, kMaxItemID - 1);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const Reader at = ir.At(i);
-    const json& j = items[i];
+    const Node& j = items[i];
     const int32_t id = static_cast<int32_t>(at.At("id").Int(at.Member(j, "id"), 1, kMaxItemID));
     if (p->FindItem(id)) at.At("id").Fail("item id " + std::to_string(id) + " is used twice");
     const std::string type = at.At("type").String(at.Member(j, "type"));
     int32_t parent = Project::kRootID;
-    const json& pj = at.Member(j, "parent");
+    const Node& pj = at.Member(j, "parent");
     if (!pj.is_null()) {
       parent = static_cast<int32_t>(at.At("parent").Int(pj, 1, kMaxItemID));
       const Item* folder = p->FindItem(parent);
@@ -1418,19 +1388,19 @@ std::unique_ptr<Project> ReadProject(const std::string& text) {
     else
       at.At("type").Fail("unknown item type \"" + type + "\"");
     Item& item = p->NewItem(t, name, parent, id);
-    at.If(j, "comment", [&](const Reader& a, const json& v) { item.comment = a.String(v); });
-    at.If(j, "label", [&](const Reader& a, const json& v) { item.label = static_cast<int32_t>(a.Int(v, 0, 16)); });
-    at.If(j, "selected", [&](const Reader& a, const json& v) { item.selected = a.Bool(v); });
+    at.If(j, "comment", [&](const Reader& a, const Node& v) { item.comment = a.String(v); });
+    at.If(j, "label", [&](const Reader& a, const Node& v) { item.label = static_cast<int32_t>(a.Int(v, 0, 16)); });
+    at.If(j, "selected", [&](const Reader& a, const Node& v) { item.selected = a.Bool(v); });
     if (t == KVGP_ItemType_FOOTAGE) {
       item.main = std::make_unique<Footage>();
       ReadFootage(at.At("footage"), at.Member(j, "footage"), *item.main);
       p->AttachFootage(*item.main);
-      at.If(j, "proxy", [&](const Reader& a, const json& v) {
+      at.If(j, "proxy", [&](const Reader& a, const Node& v) {
         item.proxy = std::make_unique<Footage>();
         ReadFootage(a, v, *item.proxy);
         p->AttachFootage(*item.proxy);
       });
-      at.If(j, "useProxy", [&](const Reader& a, const json& v) {
+      at.If(j, "useProxy", [&](const Reader& a, const Node& v) {
         item.useProxy = a.Bool(v);
         if (item.useProxy && !item.proxy) a.Fail("no proxy to use");
       });
@@ -1444,23 +1414,23 @@ std::unique_ptr<Project> ReadProject(const std::string& text) {
       c.duration = at.At("duration").Time(at.Member(j, "duration"));
       if (c.duration.value < 0) at.At("duration").Fail("a duration cannot be negative");
       c.workAreaDuration = c.duration;
-      at.If(j, "pixelAspectRatio", [&](const Reader& a, const json& v) {
+      at.If(j, "pixelAspectRatio", [&](const Reader& a, const Node& v) {
         a.Array(v, 2, 2);
         c.pixelAspectRatio.num = static_cast<int32_t>(a.At(0).Int(v[0], 1, std::numeric_limits<int32_t>::max()));
         c.pixelAspectRatio.den = static_cast<uint32_t>(a.At(1).Int(v[1], 1, std::numeric_limits<uint32_t>::max()));
       });
-      const json* fps = at.Optional(j, "frameRate");
-      const json* fd = at.Optional(j, "frameDuration");
+      const Node fps = at.Optional(j, "frameRate");
+      const Node fd = at.Optional(j, "frameDuration");
       if (!fps && !fd) at.Fail("a composition needs a frameRate or a frameDuration");
       if (fd) {
-        c.frameDuration = at.At("frameDuration").Time(*fd);
+        c.frameDuration = at.At("frameDuration").Time(fd);
         if (c.frameDuration.value <= 0) at.At("frameDuration").Fail("a frame duration must be positive");
         c.frameRate = CompFrameRateOf(c.frameDuration);
         // The rate it gives is written, and read back with the rate's range.
         if (!fps && c.frameRate > 999.0) at.At("frameDuration").Fail("a frame lasts at least 1/999 of a second");
       }
       if (fps) {
-        c.frameRate = at.At("frameRate").Number(*fps);
+        c.frameRate = at.At("frameRate").Number(fps);
         if (c.frameRate <= 0.0 || c.frameRate > 999.0) at.At("frameRate").Fail("a frame rate is above 0 and at most 999");
         if (!fd) {
           const auto d = MakeTime(1000000, static_cast<__int128>(std::llround(c.frameRate * 1000000.0)), 0);
@@ -1468,43 +1438,44 @@ std::unique_ptr<Project> ReadProject(const std::string& text) {
           c.frameDuration = *d;
         }
       }
-      at.If(j, "backgroundColor", [&](const Reader& a, const json& v) { c.background = a.Color(v); });
-      at.If(j, "displayStartTime", [&](const Reader& a, const json& v) { c.displayStart = a.Time(v); });
-      at.If(j, "dropFrame", [&](const Reader& a, const json& v) { c.dropFrame = a.Bool(v); });
-      at.If(j, "workArea", [&](const Reader& a, const json& v) {
+      at.If(j, "backgroundColor", [&](const Reader& a, const Node& v) { c.background = a.Color(v); });
+      at.If(j, "displayStartTime", [&](const Reader& a, const Node& v) { c.displayStart = a.Time(v); });
+      at.If(j, "dropFrame", [&](const Reader& a, const Node& v) { c.dropFrame = a.Bool(v); });
+      at.If(j, "workArea", [&](const Reader& a, const Node& v) {
         c.workAreaStart = a.At("start").Time(a.Member(v, "start"));
         c.workAreaDuration = a.At("duration").Time(a.Member(v, "duration"));
       });
-      at.If(j, "markers", [&](const Reader& a, const json& v) { ReadKeyframes(a, v, c.markers); });
-      at.If(j, "layers", [&](const Reader& a, const json& v) {
+      at.If(j, "markers", [&](const Reader& a, const Node& v) { ReadKeyframes(a, v, c.markers); });
+      at.If(j, "layers", [&](const Reader& a, const Node& v) {
         a.Array(v, 0, 1 << 20);
         // Listed top first; made bottom first so each new layer goes on top.
         if (layerCount + v.size() > kMaxObjects)
           a.Fail("more than " + std::to_string(kMaxObjects) + " layers, effects and masks in the project");
         layerCount += v.size();
-        comps.push_back(PendingComp{i, id, v.size()});
+        comps.push_back(PendingComp{i, id, v});
       });
     }
   }
   // Layers once every item exists, since sources may come later in the list.
   LayerState state;
   std::vector<PendingParent> parents;
-  ProjectEvents second(first, comps, [&](const PendingComp& c, std::vector<json>& list) {
-    const Reader a = ir.At(c.index).At("layers").Detached();
-    if (list.size() != c.layers) a.Fail("the layers changed while they were read");
+  std::vector<Node> list;
+  for (const PendingComp& c : comps) {
+    const Reader item = ir.At(c.index);
+    const Reader a = item.At("layers");
+    list.clear();
+    for (std::size_t k = 0; k < c.layers.size(); ++k) list.push_back(c.layers[k]);
     for (std::size_t k = list.size(); k-- > 0;) {
-      const Reader at = a.At(k).Detached();
+      const Reader at = a.At(k);
       const int32_t layerID = ReadLayer(*p, at, list[k], c.compID, state);
-      const json* parent = at.Optional(list[k], "parent");
-      if (parent && !parent->is_null()) parents.push_back(PendingParent{at, std::move(list[k]["parent"]), layerID});
+      const Node parent = at.Optional(list[k], "parent");
+      if (parent && !parent.is_null()) parents.push_back(PendingParent{at.Detached(), parent, layerID});
     }
-  });
-  json::sax_parse(text, &second);
+  }
   p->AddNestedAudioStreams();
   for (const PendingParent& pl : parents) {
-    const json* parent = &pl.parent;
     const Reader a = pl.reader.At("parent");
-    const int32_t pid = static_cast<int32_t>(a.Int(*parent, 1, std::numeric_limits<int32_t>::max()));
+    const int32_t pid = static_cast<int32_t>(a.Int(pl.parent, 1, std::numeric_limits<int32_t>::max()));
     Layer* layer = p->FindLayer(pl.layerID);
     const Layer* target = p->FindLayer(pid);
     if (!target || target->compID != layer->compID || pid == layer->id)
@@ -1518,7 +1489,7 @@ std::unique_ptr<Project> ReadProject(const std::string& text) {
     if (item->comp && !done.count(id) && HasCycle(*p, id, done))
       r.Fail("composition " + std::to_string(id) + " holds itself");
   }
-  r.If(root, "activeItem", [&](const Reader& a, const json& v) {
+  r.If(root, "activeItem", [&](const Reader& a, const Node& v) {
     if (v.is_null()) return;
     p->activeItem = static_cast<int32_t>(a.Int(v, 1, kMaxItemID));
     if (!p->FindItem(p->activeItem)) a.Fail("no such item");
@@ -1528,17 +1499,19 @@ std::unique_ptr<Project> ReadProject(const std::string& text) {
 
 // ---------------------------------------------------------------- outline
 
-std::string Seconds(const KVGP_Time& t) {
-  std::ostringstream s;
-  s << std::fixed << std::setprecision(3) << (t.scale ? double(t.value) / double(t.scale) : 0.0) << " s";
-  return s.str();
+// A number with three decimals. The outline writes a few of them a layer: a
+// formatted print costs a fraction of what a string stream set up for one takes.
+std::string Fixed(double x) {
+  char text[400];  // the longest double written with three decimals, and more
+  const int n = std::snprintf(text, sizeof text, "%.3f", x);
+  return std::string(text, n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1) : 0);
 }
+
+std::string Seconds(const KVGP_Time& t) { return Fixed(t.scale ? double(t.value) / double(t.scale) : 0.0) + " s"; }
 
 // A number with at most three decimals, without trailing zeros.
 std::string Short(double x) {
-  std::ostringstream s;
-  s << std::fixed << std::setprecision(3) << x;
-  std::string t = s.str();
+  std::string t = Fixed(x);
   if (t.find('.') != std::string::npos) {
     while (t.back() == '0') t.pop_back();
     if (t.back() == '.') t.pop_back();
@@ -1731,12 +1704,11 @@ std::string SaveProjectJson(const Project& project, int indent) {
 bool LoadProjectJson(const std::string& text, std::string* error) {
   try {
     if (text.size() > kMaxText) throw Bad("the text is too large");
-    if (!NestingWithin(text, kMaxDepth)) throw Bad("the text nests deeper than " + std::to_string(kMaxDepth));
     InstallProject(ReadProject(text));
     return true;
   } catch (const Bad& e) {
     if (error) *error = e.what();
-  } catch (const json::exception& e) {
+  } catch (const nlohmann::json::exception& e) {
     if (error) *error = std::string("malformed JSON: ") + e.what();
   } catch (const std::bad_alloc&) {
     if (error) *error = "out of memory";
