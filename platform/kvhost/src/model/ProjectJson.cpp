@@ -3,8 +3,10 @@
 // ids, references, nesting) before it replaces the open project.
 #include "kvhost/ProjectJson.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -588,13 +590,17 @@ struct Bad : std::runtime_error {
 // The text's values as the JSON library's event parser meets them, in the
 // order they stand: one flat entry each and no tree. A container records
 // how many members or entries it has and where it ends, so that any value is
-// passed over in one step. Members may stand in any order and may be given
-// twice (the last counts), so the reader looks up each member where it needs
-// it, in the order its checks run, whatever the order of the text.
+// passed over in one step; a member's value records its name, as a number
+// given to each distinct name. Members may stand in any order and may be
+// given twice (the last counts), so the reader looks up each member where it
+// needs it, in the order its checks run, whatever the order of the text.
 struct Entry {
-  enum Kind : uint8_t { kNull, kBool, kInteger, kUnsigned, kFloat, kString, kObject, kArray };
-  Kind kind;
-  uint32_t size = 0;  // a string's length; a container's members or entries
+  enum Kind : uint32_t { kNull, kBool, kInteger, kUnsigned, kFloat, kString, kObject, kArray };
+  // A string's length or a container's members or entries: the text is
+  // shorter than 2^28 characters.
+  static constexpr int kSizeBits = 28;
+  uint32_t kindAndSize;
+  uint32_t name;  // a member's name: 1 + its index among the names; 0 for an entry of an array
   union {
     bool b;
     int64_t i;
@@ -602,18 +608,54 @@ struct Entry {
     double d;
     uint64_t at;  // a string's first character; the index past a container's last entry
   };
+  Kind kind() const { return static_cast<Kind>(kindAndSize >> kSizeBits); }
+  uint32_t size() const { return kindAndSize & ((1u << kSizeBits) - 1); }
 };
+static_assert(sizeof(Entry) == 16);
+static_assert(kMaxProjectJsonText <= (std::size_t(1) << Entry::kSizeBits), "sizes fit their field");
 
-struct Tape {
-  std::vector<Entry> entries;  // an object's members are a key (a string) and its value
-  std::string chars;           // the characters of every string and key
+class Tape {
+public:
+  std::vector<Entry> entries;
+  std::string chars;  // the characters of every string
+
   uint32_t Next(uint32_t i) const {
     const Entry& e = entries[i];
-    return e.kind >= Entry::kObject ? static_cast<uint32_t>(e.at) : i + 1;
+    return e.kind() >= Entry::kObject ? static_cast<uint32_t>(e.at) : i + 1;
   }
-  std::string_view Chars(uint32_t i) const { return std::string_view(chars.data() + entries[i].at, entries[i].size); }
-  bool KeyIs(uint32_t i, std::string_view key) const {
-    return entries[i].size == key.size() && std::memcmp(chars.data() + entries[i].at, key.data(), key.size()) == 0;
+  std::string_view Chars(uint32_t i) const { return std::string_view(chars.data() + entries[i].at, entries[i].size()); }
+
+  // The number of a member name, given when the name is first met.
+  uint32_t NameOf(const std::string& name) {
+    const std::size_t slot = name.empty() ? 0 : Slot(name.size(), name.front(), name.back());
+    const uint32_t cached = mRecent[slot];
+    if (cached && mNames[cached - 1] == name) return cached;
+    const auto [it, added] = mNumbers.try_emplace(name, static_cast<uint32_t>(mNames.size() + 1));
+    if (added) mNames.push_back(name);
+    return mRecent[slot] = it->second;
+  }
+  // The number of a name the reader asks for, 0 if the text has none such.
+  // The reader asks with the same few literal names over and over: each is
+  // looked up once and kept by its address.
+  uint32_t NumberOf(const char* name) const {
+    const std::size_t slot = (reinterpret_cast<std::uintptr_t>(name) >> 2) % kLiterals;
+    if (mLiterals[slot].first == name) return mLiterals[slot].second;
+    const auto it = mNumbers.find(name);
+    const uint32_t number = it == mNumbers.end() ? 0 : it->second;
+    mLiterals[slot] = {name, number};
+    return number;
+  }
+
+private:
+  static constexpr std::size_t kRecent = 256, kLiterals = 512;
+  std::vector<std::string> mNames;
+  std::unordered_map<std::string, uint32_t> mNumbers;
+  // The number of a name met lately, by its length and its first and last characters.
+  std::array<uint32_t, kRecent> mRecent{};
+  mutable std::array<std::pair<const char*, uint32_t>, kLiterals> mLiterals{};
+
+  static std::size_t Slot(std::size_t size, char first, char last) {
+    return (size * 31 + static_cast<uint8_t>(first) * 7 + static_cast<uint8_t>(last)) % kRecent;
   }
 };
 
@@ -622,10 +664,10 @@ struct Tape {
 class TapeRecorder {
 public:
   TapeRecorder(Tape& tape, std::size_t textSize) : mTape(tape) {
-    // About five characters of text make an entry; reserving takes no memory
+    // About ten characters of text make an entry; reserving takes no memory
     // until it is used.
-    mTape.entries.reserve(textSize / 5 + 1);
-    mTape.chars.reserve(textSize / 2 + 1);
+    mTape.entries.reserve(textSize / 10 + 1);
+    mTape.chars.reserve(textSize / 8 + 1);
   }
 
   bool null() { return Value(Entry::kNull), true; }
@@ -633,15 +675,20 @@ public:
   bool number_integer(int64_t v) { return (Value(Entry::kInteger).i = v), true; }
   bool number_unsigned(uint64_t v) { return (Value(Entry::kUnsigned).u = v), true; }
   bool number_float(double v, const std::string&) { return (Value(Entry::kFloat).d = v), true; }
-  bool string(std::string& v) { return String(Value(Entry::kString), v); }
+  bool string(std::string& v) {
+    Entry& e = Value(Entry::kString, static_cast<uint32_t>(v.size()));
+    e.at = mTape.chars.size();
+    mTape.chars += v;
+    return true;
+  }
   bool binary(nlohmann::json::binary_t&) { return true; }  // JSON text holds none
   bool start_object(std::size_t) { return Open(Entry::kObject); }
   bool start_array(std::size_t) { return Open(Entry::kArray); }
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
   bool key(std::string& k) {
-    ++mTape.entries[mOpen.back()].size;
-    return String(Add(Entry::kString), k);
+    mName = mTape.NameOf(k);
+    return true;
   }
   template <class Exception>
   bool parse_error(std::size_t, const std::string&, const Exception& e) {
@@ -651,23 +698,21 @@ public:
 private:
   Tape& mTape;
   std::vector<uint32_t> mOpen;  // the containers open, outermost first
+  uint32_t mName = 0;           // the name of the member whose value comes next
 
-  Entry& Add(Entry::Kind kind) {
+  // A value: a member of the open object, or an entry of the open array.
+  Entry& Value(Entry::Kind kind, uint32_t size = 0) {
+    uint32_t name = 0;
+    if (!mOpen.empty()) {
+      Entry& open = mTape.entries[mOpen.back()];
+      ++open.kindAndSize;
+      if (open.kind() == Entry::kObject) name = mName;
+    }
     Entry& e = mTape.entries.emplace_back();
-    e.kind = kind;
+    e.kindAndSize = static_cast<uint32_t>(kind) << Entry::kSizeBits | size;
+    e.name = name;
     e.u = 0;
     return e;
-  }
-  // A value: an entry of the open array, if it is one.
-  Entry& Value(Entry::Kind kind) {
-    if (!mOpen.empty() && mTape.entries[mOpen.back()].kind == Entry::kArray) ++mTape.entries[mOpen.back()].size;
-    return Add(kind);
-  }
-  bool String(Entry& e, const std::string& v) {
-    e.at = mTape.chars.size();
-    e.size = static_cast<uint32_t>(v.size());
-    mTape.chars += v;
-    return true;
   }
   bool Open(Entry::Kind kind) {
     // The reader walks what it reads with the machine's stack, as deep as the text nests.
@@ -708,7 +753,7 @@ public:
   std::string_view Chars() const { return mTape->Chars(mIndex); }
 
   // A container's number of members or entries.
-  std::size_t size() const { return E().size; }
+  std::size_t size() const { return E().size(); }
   bool empty() const { return size() == 0; }
 
   // An array's entry. The node keeps the last entry it reached, so that a
@@ -722,12 +767,14 @@ public:
     return Node(*mTape, mReachedAt);
   }
 
-  // An object's member of that name: the last one given, or none.
-  Node Find(std::string_view key) const {
+  // An object's member of that name (a literal): the last one given, or none.
+  Node Find(const char* key) const {
     Node found;
+    const uint32_t name = mTape->NumberOf(key);
+    if (!name) return found;
     const uint32_t end = mTape->Next(mIndex);
-    for (uint32_t at = mIndex + 1; at < end; at = mTape->Next(at + 1))
-      if (mTape->KeyIs(at, key)) found = Node(*mTape, at + 1);
+    for (uint32_t at = mIndex + 1; at < end; at = mTape->Next(at))
+      if (mTape->entries[at].name == name) found = Node(*mTape, at);
     return found;
   }
 
@@ -738,7 +785,7 @@ private:
   mutable uint32_t mReachedAt = 0;
 
   const Entry& E() const { return mTape->entries[mIndex]; }
-  Entry::Kind Kind() const { return E().kind; }
+  Entry::Kind Kind() const { return E().kind(); }
 };
 
 // Reads values at one place of the text. The place is a link to the reader
@@ -1332,10 +1379,17 @@ const Layer* LayerInParentCycle(const Project& p) {
   return nullptr;
 }
 
-std::unique_ptr<Project> ReadProject(const std::string& text) {
+// Reads a project from the text. A reader that holds the text only to read
+// it passes it as `release`, to be freed once parsed: the model is then built
+// without the text beside it.
+std::unique_ptr<Project> ReadProject(const std::string& text, std::string* release) {
+  if (text.size() > kMaxText) throw Bad("the text is too large");
   Tape tape;
-  TapeRecorder recorder(tape, text.size());
-  nlohmann::json::sax_parse(text, &recorder);
+  {
+    TapeRecorder recorder(tape, text.size());
+    nlohmann::json::sax_parse(text, &recorder);
+  }
+  if (release) std::string().swap(*release);
   const Node root(tape, 0);
   const Reader r("project");
   if (!root.is_object()) r.Fail("expected an object");
@@ -1689,22 +1743,10 @@ void PrintItem(const Project& p, const Item& item, std::size_t depth, std::ostre
   }
 }
 
-}  // namespace
-
-bool WriteProjectJson(const Project& project, std::ostream& out, int indent) {
-  return ProjectWriter(out, indent).Write(project);
-}
-
-std::string SaveProjectJson(const Project& project, int indent) {
-  std::ostringstream out;
-  WriteProjectJson(project, out, indent);
-  return std::move(out).str();
-}
-
-bool LoadProjectJson(const std::string& text, std::string* error) {
+// Reads the text into a new open project; see ReadProject for `release`.
+bool LoadText(const std::string& text, std::string* error, std::string* release) {
   try {
-    if (text.size() > kMaxText) throw Bad("the text is too large");
-    InstallProject(ReadProject(text));
+    InstallProject(ReadProject(text, release));
     return true;
   } catch (const Bad& e) {
     if (error) *error = e.what();
@@ -1717,6 +1759,20 @@ bool LoadProjectJson(const std::string& text, std::string* error) {
   }
   return false;
 }
+
+}  // namespace
+
+bool WriteProjectJson(const Project& project, std::ostream& out, int indent) {
+  return ProjectWriter(out, indent).Write(project);
+}
+
+std::string SaveProjectJson(const Project& project, int indent) {
+  std::ostringstream out;
+  WriteProjectJson(project, out, indent);
+  return std::move(out).str();
+}
+
+bool LoadProjectJson(const std::string& text, std::string* error) { return LoadText(text, error, nullptr); }
 
 bool SaveProjectFile(const Project& project, const std::string& path, std::string* error, int indent) {
   // Why the file was not written: what the system answered, as callers put it after the file's name.
@@ -1750,7 +1806,7 @@ bool LoadProjectFile(const std::string& path, std::string* error) {
     return false;
   }
   text.append(chunk, static_cast<std::size_t>(in.gcount()));
-  return LoadProjectJson(text, error);
+  return LoadText(text, error, &text);
 }
 
 void PrintOutline(const Project& project, std::ostream& out) {
