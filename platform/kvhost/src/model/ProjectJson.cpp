@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -664,9 +665,9 @@ private:
 class TapeRecorder {
 public:
   TapeRecorder(Tape& tape, std::size_t textSize) : mTape(tape) {
-    // About ten characters of text make an entry; reserving takes no memory
-    // until it is used.
-    mTape.entries.reserve(textSize / 10 + 1);
+    // About eight characters of text make an entry; reserving takes no
+    // memory until it is used.
+    mTape.entries.reserve(textSize / 8 + 1);
     mTape.chars.reserve(textSize / 8 + 1);
   }
 
@@ -1799,6 +1800,10 @@ bool LoadProjectFile(const std::string& path, std::string* error) {
   // At most one byte past the largest text read, so that a huge file (or a
   // device that never ends) is refused without being read whole.
   std::string text;
+  // A file that says its size is read without growing the text as it comes.
+  std::error_code sizeUnknown;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeUnknown);
+  if (!sizeUnknown) text.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kMaxText) + 1));
   char chunk[1 << 16];
   while (text.size() <= kMaxText && in.read(chunk, sizeof chunk)) text.append(chunk, sizeof chunk);
   if (in.bad()) {
