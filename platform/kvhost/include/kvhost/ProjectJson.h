@@ -14,8 +14,8 @@ namespace kvhost::model {
 /// project at the host's limits (kMaxProjectObjects layers, effects and masks:
 /// layers of footage with sound, every sixteenth with an effect and a mask,
 /// every number and time at its longest); the limit leaves room above that. A longer text
-/// is refused unread: the text is held whole while it is read, and its values
-/// as a flat list of about three times its size.
+/// is refused unread: the text is held whole while it is parsed, and its
+/// values as a flat list of about twice its size (at most eight times).
 inline constexpr std::size_t kMaxProjectJsonText = std::size_t(256) << 20;
 
 /// Writes the project as JSON to out as it walks it, without building the

@@ -33,10 +33,11 @@ using qelcore::utility::UTF16ToUTF8;
 using qelcore::utility::UTF8ToUTF16;
 
 constexpr int kFormatVersion = 1;
-// The text's values are held as a flat list, about three times the text's
-// size, and every layer, effect and mask a short entry makes expands into its
-// streams: both are bounded so that a hostile text cannot take the machine's
-// memory.
+// The text's values are held as a flat list of 16 bytes a value (about twice
+// the size of what the writer makes, at most eight times that of a text of
+// one-digit numbers), and every layer, effect and mask a short entry makes
+// expands into its streams: both are bounded so that a hostile text cannot
+// take the machine's memory.
 constexpr std::size_t kMaxText = kMaxProjectJsonText;
 constexpr std::size_t kMaxObjects = kMaxProjectObjects;  // layers, effects and masks together, as the host holds
 constexpr int kMaxDepth = 64;
