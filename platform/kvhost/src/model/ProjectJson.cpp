@@ -629,12 +629,7 @@ public:
 
   // The number of a member name, given when the name is first met.
   uint32_t NameOf(const std::string& name) {
-    const std::size_t slot = name.empty() ? 0 : Slot(name.size(), name.front(), name.back());
-    const uint32_t cached = mRecent[slot];
-    if (cached && mNames[cached - 1] == name) return cached;
-    const auto [it, added] = mNumbers.try_emplace(name, static_cast<uint32_t>(mNames.size() + 1));
-    if (added) mNames.push_back(name);
-    return mRecent[slot] = it->second;
+    return mNumbers.try_emplace(name, static_cast<uint32_t>(mNumbers.size() + 1)).first->second;
   }
   // The number of a name the reader asks for, 0 if the text has none such.
   // The reader asks with the same few literal names over and over: each is
@@ -649,16 +644,9 @@ public:
   }
 
 private:
-  static constexpr std::size_t kRecent = 256, kLiterals = 512;
-  std::vector<std::string> mNames;
+  static constexpr std::size_t kLiterals = 512;
   std::unordered_map<std::string, uint32_t> mNumbers;
-  // The number of a name met lately, by its length and its first and last characters.
-  std::array<uint32_t, kRecent> mRecent{};
   mutable std::array<std::pair<const char*, uint32_t>, kLiterals> mLiterals{};
-
-  static std::size_t Slot(std::size_t size, char first, char last) {
-    return (size * 31 + static_cast<uint8_t>(first) * 7 + static_cast<uint8_t>(last)) % kRecent;
-  }
 };
 
 // Records the events of a parse on a tape, and stops a text that nests
@@ -737,14 +725,14 @@ public:
   Node(const Tape& tape, uint32_t index) : mTape(&tape), mIndex(index) {}
   explicit operator bool() const { return mTape != nullptr; }
 
-  bool is_null() const { return Kind() == Entry::kNull; }
-  bool is_boolean() const { return Kind() == Entry::kBool; }
-  bool is_number() const { return Kind() == Entry::kInteger || Kind() == Entry::kUnsigned || Kind() == Entry::kFloat; }
-  bool is_number_integer() const { return Kind() == Entry::kInteger || Kind() == Entry::kUnsigned; }
-  bool is_number_unsigned() const { return Kind() == Entry::kUnsigned; }
-  bool is_string() const { return Kind() == Entry::kString; }
-  bool is_object() const { return Kind() == Entry::kObject; }
-  bool is_array() const { return Kind() == Entry::kArray; }
+  bool IsNull() const { return Kind() == Entry::kNull; }
+  bool IsBoolean() const { return Kind() == Entry::kBool; }
+  bool IsNumber() const { return Kind() == Entry::kInteger || Kind() == Entry::kUnsigned || Kind() == Entry::kFloat; }
+  bool IsInteger() const { return Kind() == Entry::kInteger || Kind() == Entry::kUnsigned; }
+  bool IsUnsigned() const { return Kind() == Entry::kUnsigned; }
+  bool IsString() const { return Kind() == Entry::kString; }
+  bool IsObject() const { return Kind() == Entry::kObject; }
+  bool IsArray() const { return Kind() == Entry::kArray; }
 
   bool Boolean() const { return E().b; }
   int64_t Integer() const { return E().i; }
@@ -816,13 +804,13 @@ public:
     return m;
   }
   Node Optional(const Node& obj, const char* key) const {
-    if (!obj.is_object()) Fail("expected an object");
+    if (!obj.IsObject()) Fail("expected an object");
     return obj.Find(key);
   }
   int64_t Int(const Node& j, int64_t lo, int64_t hi) const {
-    if (!j.is_number_integer()) Fail("expected an integer");
+    if (!j.IsInteger()) Fail("expected an integer");
     int64_t v;
-    if (j.is_number_unsigned()) {
+    if (j.IsUnsigned()) {
       const uint64_t u = j.Unsigned();
       if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) Fail("integer out of range");
       v = static_cast<int64_t>(u);
@@ -836,22 +824,22 @@ public:
     return static_cast<int32_t>(Int(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   }
   double Number(const Node& j) const {
-    if (!j.is_number()) Fail("expected a number");
+    if (!j.IsNumber()) Fail("expected a number");
     const double d = j.Number();
     if (!std::isfinite(d)) Fail("expected a finite number");
     return d;
   }
   bool Bool(const Node& j) const {
-    if (!j.is_boolean()) Fail("expected true or false");
+    if (!j.IsBoolean()) Fail("expected true or false");
     return j.Boolean();
   }
   std::string String(const Node& j) const {
-    if (!j.is_string()) Fail("expected a text");
+    if (!j.IsString()) Fail("expected a text");
     return std::string(j.Chars());
   }
   std::u16string Text16(const Node& j) const { return UTF8ToUTF16(String(j)); }
   Node Array(const Node& j, std::size_t minSize = 0, std::size_t maxSize = SIZE_MAX) const {
-    if (!j.is_array()) Fail("expected an array");
+    if (!j.IsArray()) Fail("expected an array");
     if (j.size() < minSize || j.size() > maxSize) Fail("wrong number of entries");
     return j;
   }
@@ -866,7 +854,7 @@ public:
     return KVGP_Color{At(0).Number(j[0]), At(1).Number(j[1]), At(2).Number(j[2]), At(3).Number(j[3])};
   }
   KVGP_FourCC FourCC(const Node& j) const {
-    if (j.is_string()) {
+    if (j.IsString()) {
       const std::string_view s = j.Chars();
       if (s.size() != 4) Fail("expected four characters");
       uint32_t v = 0;
@@ -890,7 +878,7 @@ private:
 };
 
 void ReadMarker(const Reader& r, const Node& j, MarkerData& m) {
-  if (!j.is_object()) r.Fail("expected a marker object");
+  if (!j.IsObject()) r.Fail("expected a marker object");
   for (int32_t kind = KVGP_MarkerString_COMMENT; kind <= KVGP_MarkerString_CUE_POINT_NAME; ++kind)
     r.If(j, MarkerKey(kind), [&](const Reader& at, const Node& v) { m.strings[kind] = at.Text16(v); });
   r.If(j, "duration", [&](const Reader& at, const Node& v) {
@@ -938,7 +926,7 @@ TXT_Color ReadArgb(const Reader& r, const Node& j) {
 // A text document: a plain text, or an object with its styles, whose runs
 // must cover the text in order.
 void ReadDocument(const Reader& r, const Node& j, TXT_DocData& d) {
-  if (j.is_string()) {
+  if (j.IsString()) {
     d.text = r.Text16(j);
     return;
   }
@@ -1029,7 +1017,7 @@ Value ReadValue(const Reader& r, const StreamInfo& info, const Node& j) {
       if (!BytesOfHex(r.String(j), v.Ext().bytes)) r.Fail("expected bytes as hex digits, two per byte");
       break;
     default:
-      if (!j.is_null()) r.Fail("this stream holds no value");
+      if (!j.IsNull()) r.Fail("this stream holds no value");
       break;
   }
   return v;
@@ -1206,7 +1194,7 @@ int32_t ReadLayer(Project& p, const Reader& r, const Node& j, int32_t compID, La
   l.kind = LayerKind::kAV;
   r.If(j, "kind", [&](const Reader& a, const Node& v) { l.kind = ReadLayerKind(a, v); });
   r.If(j, "source", [&](const Reader& a, const Node& v) {
-    if (v.is_null()) return;
+    if (v.IsNull()) return;
     const int32_t sourceID = static_cast<int32_t>(a.Int(v, 1, kMaxItemID));
     const Item* s = p.FindItem(sourceID);
     if (!s || s->type == KVGP_ItemType_FOLDER) a.Fail("the source is not a footage item or composition");
@@ -1394,7 +1382,7 @@ std::unique_ptr<Project> ReadProject(const std::string& text, std::string* relea
   if (release) std::string().swap(*release);
   const Node root(tape, 0);
   const Reader r("project");
-  if (!root.is_object()) r.Fail("expected an object");
+  if (!root.IsObject()) r.Fail("expected an object");
   r.If(root, "version", [&](const Reader& a, const Node& v) {
     if (a.Int(v, 0, 1000) > kFormatVersion) a.Fail("a newer format than this host reads");
   });
@@ -1427,7 +1415,7 @@ std::unique_ptr<Project> ReadProject(const std::string& text, std::string* relea
     const std::string type = at.At("type").String(at.Member(j, "type"));
     int32_t parent = Project::kRootID;
     const Node& pj = at.Member(j, "parent");
-    if (!pj.is_null()) {
+    if (!pj.IsNull()) {
       parent = static_cast<int32_t>(at.At("parent").Int(pj, 1, kMaxItemID));
       const Item* folder = p->FindItem(parent);
       if (!folder || folder->type != KVGP_ItemType_FOLDER)
@@ -1525,7 +1513,7 @@ std::unique_ptr<Project> ReadProject(const std::string& text, std::string* relea
       const Reader at = a.At(k);
       const int32_t layerID = ReadLayer(*p, at, list[k], c.compID, state);
       const Node parent = at.Optional(list[k], "parent");
-      if (parent && !parent.is_null()) parents.push_back(PendingParent{at.Detached(), parent, layerID});
+      if (parent && !parent.IsNull()) parents.push_back(PendingParent{at.Detached(), parent, layerID});
     }
   }
   p->AddNestedAudioStreams();
@@ -1546,7 +1534,7 @@ std::unique_ptr<Project> ReadProject(const std::string& text, std::string* relea
       r.Fail("composition " + std::to_string(id) + " holds itself");
   }
   r.If(root, "activeItem", [&](const Reader& a, const Node& v) {
-    if (v.is_null()) return;
+    if (v.IsNull()) return;
     p->activeItem = static_cast<int32_t>(a.Int(v, 1, kMaxItemID));
     if (!p->FindItem(p->activeItem)) a.Fail("no such item");
   });
