@@ -60,11 +60,19 @@ KVGP_StreamVal OpacityValue(double v) {
   return raw;
 }
 
+bool IsVideoComponentNamed(const BE::IComponentRef& component, const std::u16string& matchName) {
+  const VRT::InterfaceRef<BE::IVideoComponent> video{component};
+  return video && qelcore::utility::UTF8ToUTF16(video->GetMatchName().ToUTF8()) == matchName;
+}
+
 }  // namespace
 
 bool IsOpacityComponent(const BE::IComponentRef& component) {
-  const VRT::InterfaceRef<BE::IVideoComponent> video{component};
-  return video && qelcore::utility::UTF8ToUTF16(video->GetMatchName().ToUTF8()) == Constants::kTandrelMatchName_Opacity;
+  return IsVideoComponentNamed(component, Constants::kTandrelMatchName_Opacity);
+}
+
+bool IsMotionComponent(const BE::IComponentRef& component) {
+  return IsVideoComponentNamed(component, Constants::kTandrelMatchName_Motion);
 }
 
 TickTime SequenceTimeToSourceTime(const BE::ITrackItemRef& item, const BE::IClipRef& clip, TickTime t) {
@@ -81,11 +89,6 @@ TickTime SequenceTimeToSourceTime(const BE::ITrackItemRef& item, const BE::IClip
 double OpacityInsideTransition(double v, double t, double lo, double hi, double fromFraction, double toFraction) {
   const double at = hi > lo ? std::clamp((t - lo) / (hi - lo), 0.0, 1.0) : 0.0;
   return v * (fromFraction + (toFraction - fromFraction) * at);
-}
-
-bool IsMotionComponent(const BE::IComponentRef& component) {
-  const VRT::InterfaceRef<BE::IVideoComponent> video{component};
-  return video && qelcore::utility::UTF8ToUTF16(video->GetMatchName().ToUTF8()) == Constants::kTandrelMatchName_Motion;
 }
 
 void ProjectImportSession::ImportClipComponents(KVGP_LayerH layer, const BE::ISequenceRef& sequence,
