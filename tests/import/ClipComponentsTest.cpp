@@ -116,6 +116,7 @@ TEST(ValueConverters, EachConverterMakesItsHostValue) {
   const Row rows[] = {
       {"float widened", {ParamConverter::kFloat}, 0.25, 0, 0.25, 0.0},
       {"float times 200", {ParamConverter::kFloatTimes200}, 0.25, 0, 50.0, 0.0},
+      {"float times 200 at most 200", {ParamConverter::kFloatTimes200}, 1.5, 0, 200.0, 0.0},
       {"float pair", {ParamConverter::kFloatPair}, 3.5, 0, 3.5, 3.5},
       {"double", {ParamConverter::kDouble}, -7.125, 0, -7.125, 0.0},
       {"int", {ParamConverter::kInt}, 12, 0, 12.0, 0.0},
