@@ -468,6 +468,18 @@ TEST_F(ClipComponents, ADissolveIsConvertedOnceOnTheClipThatOwnsIt) {
   }
 }
 
+// A has a dissolve of its own ending at the cut; a second one starting at the
+// cut is then B's head, not A's tail: B fades in with it and A keeps its own.
+TEST_F(ClipComponents, ADissolveAtTheCutAfterTheEarlierClipsOwnTailIsTheLaterClipsHead) {
+  ASSERT_EQ(Import("<clip masterclip=\"c\" start=\"0s\" end=\"4s\" in=\"0s\" out=\"4s\"/>"
+                   "<transition match=\"NVLR Cross Dissolve\" name=\"D\" start=\"3s\" end=\"4s\"/>"
+                   "<transition match=\"NVLR Cross Dissolve\" name=\"E\" start=\"4s\" end=\"5s\"/>"
+                   "<clip masterclip=\"c\" start=\"4s\" end=\"8s\" in=\"4s\" out=\"8s\"/>"),
+            0);
+  ExpectKeys(Keys(LayerAt(0), KVGP_LayerStream_OPACITY), {{3.0, 100.0, 1, 1}, {4.0, 0.0, 1, 1}});
+  ExpectKeys(Keys(LayerAt(1), KVGP_LayerStream_OPACITY), {{4.0, 0.0, 1, 1}, {5.0, 100.0, 1, 1}});
+}
+
 TEST_F(ClipComponents, ADisabledOpacityComponentKeepsFullOpacityAndTheBlendModeAlone) {
   ASSERT_EQ(Import("<transition match=\"NVLR Cross Dissolve\" name=\"D\" start=\"2s\" end=\"3s\"/>"
                    "<clip masterclip=\"c\" start=\"2s\" end=\"6s\" in=\"2s\" out=\"6s\">"
