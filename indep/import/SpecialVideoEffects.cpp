@@ -105,12 +105,13 @@ void TransferRows(const TransferInputs& in, const KvEffect& effect, const BE::IC
     TransferMappedParam(in, effect, component->GetParam(rows[i].source), rows[i], i == 0 ? firstRowOption : 0);
 }
 
-// Applies the host effect, writes the map, switches the effect off when the
-// component is disabled and takes over the component's masks as the effect's;
-// answers the effect's key (0 when not installed).
 // What a map's effect needs after its rows are written (nothing for most).
 using AfterRows = void (*)(const TransferInputs& in, const KvEffect& effect, const BE::IComponentRef& component);
 
+// Applies the host effect, writes the map, runs what the effect needs after
+// it, switches the effect off when the component is disabled and takes over
+// the component's masks as the effect's; answers the effect's key (0 when not
+// installed).
 template <std::size_t N>
 int32_t ImportMapped(ProjectImportSession& session, KVGP_LayerH layer, const BE::ISequenceRef& sequence,
                      const BE::ITrackItemRef& item, const BE::IComponentRef& component, const std::u16string& hostName,
