@@ -23,6 +23,13 @@ int64_t AlignToFrame(int64_t t, qelmediatypes::FrameRate frame) {
   return qelmediatypes::TickTime::AlignToFrame(qelmediatypes::TickTime(t), frame).GetTicks();
 }
 
+// The action that places the selection's items on their tracks in one step;
+// the library links the items of one step that share a master clip and a start.
+BE::IActionRef AddTrackItemsAction(const BE::ISequenceRef& sequence, const BE::ITrackItemSelectionRef& selection) {
+  return sequence->CreateAddTrackItemsAction(selection, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false, false, false,
+                                             BE::kMediaType_Video, false);
+}
+
 // Where a layer's span lies in its composition, from the host's exact times:
 // its in point's composition time and its own duration through its stretch
 // (composition times the host rounds would move a layer's end across a
@@ -245,15 +252,11 @@ bool ProjectExporter::ExportCompositionLayers(const BE::IMasterClipRef& masterCl
   }
   mFilledCompositions.push_back(masterClip);
   mFilledIdentities.insert(VRT::ObjectIdentity(masterClip));
-  Run(executor, sequence->CreateAddTrackItemsAction(selection, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
-                                                        false, false, BE::kMediaType_Video, false),
-                    1, 0);
+  Run(executor, AddTrackItemsAction(sequence, selection), 1, 0);
   for (const BE::ITrackItemRef& item : alone) {
     const BE::ITrackItemSelectionRef one = BE::TrackItemSelectionFactory::CreateSelection();
     one->Add(item);
-    Run(executor, sequence->CreateAddTrackItemsAction(one, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false, false,
-                                                      false, BE::kMediaType_Video, false),
-        1, 0);
+    Run(executor, AddTrackItemsAction(sequence, one), 1, 0);
   }
   return true;
 }
@@ -287,10 +290,7 @@ bool ProjectExporter::ExportLayerTrackItems(const BE::ISequenceRef& sequence, co
       made = true;
     }
   }
-  if (made)
-    Run(executor, sequence->CreateAddTrackItemsAction(selection, VRT::InterfaceRef<VRT::IUnknown>(), 0, 0, false,
-                                                          false, false, BE::kMediaType_Video, false),
-                      0, 0);
+  if (made) Run(executor, AddTrackItemsAction(sequence, selection), 0, 0);
   return made;
 }
 
