@@ -40,12 +40,12 @@ void ProjectExporter::CommitParamKeyframe(TVM::AnyKeyframe& record, const BE::IP
                                           const BE::IActionExecutorRef& executor, int64_t tickTime,
                                           bool timeVarying) const {
   if (!param || !executor) throw VRT::NullInterfaceException();
-  record.time = timeVarying ? qelmediatypes::TickTime(tickTime) + qelmediatypes::TickTime(mKeyTimeShift)
-                            : qelmediatypes::TickTime(tickTime);
   if (!timeVarying) {
+    record.time = qelmediatypes::TickTime(tickTime);
     Run(executor, param->CreateSetTimeVaryingAction(false));
     return;
   }
+  record.time = qelmediatypes::TickTime(tickTime) + qelmediatypes::TickTime(mKeyTimeShift);
   CheckWritable(record);
   // A parameter that gets keys is declared time-varying, whatever its
   // component's signature said: Tandrel plays a constant one flat.
