@@ -327,8 +327,8 @@ BE::IClipTrackItemRef ProjectExporter::ConvertLayerToTrackItem(KVGP_CompH comp, 
   // runs or is conformed at; sound keeps the grid of its own timing.
   qelmediatypes::FrameRate placementFrame = timingFrame;
   if (!timingAudio)
-    if (const KVGP_CompH comp = HostReads::LayerParentComp(r, layer)) {
-      const qelmediatypes::FrameRate compFrame = HostReads::CompFrameDuration(r, comp);
+    if (const KVGP_CompH parent = HostReads::LayerParentComp(r, layer)) {
+      const qelmediatypes::FrameRate compFrame = HostReads::CompFrameDuration(r, parent);
       if (!compFrame.IsNoDuration() && compFrame.GetTicksPerFrame() > 0) placementFrame = compFrame;
     }
   PlaceOnFrames(r, layer, placementFrame, span);
