@@ -728,22 +728,13 @@ TEST(ExportRoundTrip, KeysBetweenFramesGoOutKeyForKey) {
 }
 
 // Keys of reversed layers, at speed 1 and at speed 2, come back at the layer
-// times they went out at: a reversed clip counts its keys from its end.
+// times they went out at: a reversed clip counts its keys from its end
+// (tests/e2e/fixtures/reversed-keys-host.json: opacity keys at 862/25 and
+// 888/25 s on both layers).
 TEST(ExportRoundTrip, KeysOfAReversedLayerKeepTheirTimes) {
-  const std::string keys = R"("streams": [{"kind": 4, "keyframes": [{"time": [862, 25], "value": 0},
-                                                   {"time": [888, 25], "value": 100}]}])";
-  const std::string host = R"({"format": "kvhost project", "version": 1, "name": "Back", "items": [
-    {"id": 1, "type": "footage", "name": "film.mov", "parent": null,
-     "footage": {"kind": "placeholder", "path": "/media/film.mov", "width": 640, "height": 480, "duration": [40, 1],
-                 "hasVideo": true, "hasAudio": false,
-                 "interpretation": {"pixelAspectRatio": [1, 1], "loops": 1, "nativeFps": 25.0, "conformFps": 25.0}}},
-    {"id": 2, "type": "composition", "name": "Edit", "parent": null, "width": 640, "height": 480,
-     "duration": [10, 1], "frameRate": 25, "layers": [
-      {"id": 10, "name": "film.mov", "source": 1, "flags": 1, "inPoint": [34, 1], "duration": [2, 1],
-       "offset": [37, 1], "stretch": [-1, 1], )" + keys + R"(},
-      {"id": 11, "name": "film.mov", "source": 1, "flags": 1, "inPoint": [34, 1], "duration": [4, 1],
-       "offset": [22, 1], "stretch": [-1, 2], )" + keys + "}]}]}";
-  const json back = LayersOf(ExportAndImport({}, "reversed-keys-roundtrip", host).project, "Edit");
+  const json back = LayersOf(
+      ExportAndImport(SourceDir() / "tests/e2e/fixtures/reversed-keys-host.json", "reversed-keys-roundtrip").project,
+      "Edit");
   ASSERT_EQ(back.size(), 2u);
   for (const json& layer : back) {
     const json opacity = StreamOfKind(layer, 4);

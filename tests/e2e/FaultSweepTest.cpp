@@ -470,6 +470,9 @@ std::vector<Road> Roads() {
   // Keys between frames, keyed scale, a keyed mixer and output choice, uneven
   // and loud levels, layers whose effects are off.
   roads.push_back(ExportRoad("edges", sweep::ReadFileBytes(SourceDir() + "/tests/e2e/fixtures/edges-host.json")));
+  // Keyed layers played in reverse, at speed 1 and 2.
+  roads.push_back(
+      ExportRoad("reversed-keys", sweep::ReadFileBytes(SourceDir() + "/tests/e2e/fixtures/reversed-keys-host.json")));
   roads.push_back(PreviewRoad());
   roads.push_back(CopyRoad("copy layers", true, {0, 1, 2, 3}));
   roads.push_back(CopyRoad("copy items", false, {1, 2, 4, 3, 5}));
