@@ -176,6 +176,27 @@ TEST(ClipTiming, TheStretchIsTheSpeedsFraction) {
   EXPECT_FALSE(Tandrel::ClipStretchFromSpeed(1.0, false));
 }
 
+// A clip of 12 frames at 24 fps, at speed 1.1 from 1747.5 s: its layer runs
+// 0.55 s of its own time, which is 13.2 frames. The 13 frames of the sequence's
+// grid already end the layer on the span's last frame, so the duration stays
+// on the grid rather than taking the exact 11/20 s.
+TEST(ClipTiming, AHostDurationKeepsTheSequencesFramesWhereTheyEndTheLayerOnItsLastFrame) {
+  constexpr int64_t kFrame24 = 10584000000;
+  ClipTimingInput c;
+  c.start = 0;
+  c.end = 12 * kFrame24;
+  c.in = 1747 * S + S / 2;
+  c.out = 1748 * S;
+  c.dur = 100000 * kFrame24;
+  c.speed = 1.1;
+  const Tandrel::LayerHostTiming host =
+      Tandrel::HostTimingOfLayer(ComputeClipTiming(c), qelmediatypes::FrameRate(kFrame24));
+  EXPECT_EQ(int64_t{host.duration.value} * 24, int64_t{13} * host.duration.scale)
+      << host.duration.value << "/" << host.duration.scale;
+  EXPECT_EQ(int64_t{host.inPoint.value} * 4, int64_t{7689} * host.inPoint.scale)
+      << host.inPoint.value << "/" << host.inPoint.scale;
+}
+
 TEST(ClipTiming, ExtremeTicksSaturate) {
   ClipTimingInput c;
   c.start = std::numeric_limits<int64_t>::min() + 1;
