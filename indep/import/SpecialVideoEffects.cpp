@@ -133,11 +133,16 @@ bool StartBool(const BE::IParameterRef& param) {
   return BE::GetStartValue(param, on) && on;
 }
 
+// The keys of a keyed switch: none for a constant one, which leaves a keyed
+// choice's keys alone.
+std::vector<TVM::AnyKeyframe> SwitchKeys(const BE::IParameterRef& param) {
+  if (!param || !param->IsTimeVarying()) return {};
+  return param->GetKeyframes();
+}
+
 // A keyed switch at tick time t: its last key at or before t (its first
-// before that). A constant switch leaves a keyed choice's keys alone.
-bool KeyedSwitchAt(const BE::IParameterRef& param, int64_t t) {
-  if (!param || !param->IsTimeVarying()) return false;
-  const std::vector<TVM::AnyKeyframe> keys = param->GetKeyframes();
+// before that); off without keys.
+bool KeyedSwitchAt(const std::vector<TVM::AnyKeyframe>& keys, int64_t t) {
   if (keys.empty()) return false;
   const TVM::AnyKeyframe* at = &keys.front();
   for (const TVM::AnyKeyframe& k : keys)
@@ -152,9 +157,11 @@ bool KeyedSwitchAt(const BE::IParameterRef& param, int64_t t) {
 void ApplyKeyedOutputSwitches(const TransferInputs& in, const KvEffect& effect, const BE::IComponentRef& component) {
   const BE::IParameterRef choice = component->GetParam(kThreeWayMap[0].source);
   if (!choice || !choice->IsTimeVarying()) return;
-  const BE::IParameterRef output = component->GetParam(kThreeWayOutputSource), luma = component->GetParam(kThreeWayLumaSource);
   const KvStream stream = effect.GetParamStream(static_cast<int32_t>(kThreeWayMap[0].host), true);
   if (stream.IsNull()) return;
+  // Each switch's keys are read once, for all the choice's keys.
+  const std::vector<TVM::AnyKeyframe> output = SwitchKeys(component->GetParam(kThreeWayOutputSource));
+  const std::vector<TVM::AnyKeyframe> luma = SwitchKeys(component->GetParam(kThreeWayLumaSource));
   const qelmediatypes::FrameRate frame = SequenceVideoFrameRate(in.sequence);
   for (const TVM::AnyKeyframe& k : choice->GetKeyframes()) {
     const int64_t t = k.time.GetTicks();
