@@ -48,33 +48,6 @@ std::string Project(const std::string& items) {
     "items": [)" + items + "]}";
 }
 
-// A WAV file whose header claims channels at rate, with a few bytes of data.
-bool WriteClaimingWav(const std::string& path, uint16_t channels, uint32_t rate) {
-  std::string bytes = "RIFF";
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
-  };
-  auto u16 = [&](uint16_t v) {
-    bytes += static_cast<char>(v);
-    bytes += static_cast<char>(v >> 8);
-  };
-  u32(36 + 8);
-  bytes += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(channels);
-  u32(rate);
-  u32(rate * 2u * channels);
-  u16(static_cast<uint16_t>(2u * channels));
-  u16(16);
-  bytes += "data";
-  u32(8);
-  bytes += std::string(8, '\0');
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  return static_cast<bool>(out);
-}
-
 class PlaybackSuiteTest : public PluginFixture {
 protected:
   void SetUp() override {
@@ -199,8 +172,8 @@ TEST_F(PlaybackSuiteTest, ItemsWithoutPlayableAudioAreRefused) {
          "duration": [1, 1], "frameRate": 25, "layers": [{"id": 3, "source": 2, "flags": 2, "duration": [1, 1]}]})"},
       {"a movie, whose sound the engine cannot read", FootageItem(1, "clip.mov", Path("clip.mov"))},
   };
-  ASSERT_TRUE(WriteClaimingWav(Path("huge.wav"), 65535, 4000000000u));
-  ASSERT_TRUE(WriteClaimingWav(Path("none.wav"), 0, 48000));
+  ASSERT_TRUE(soundfiles::WriteClaimingWav(Path("huge.wav"), 65535, 4000000000u));
+  ASSERT_TRUE(soundfiles::WriteClaimingWav(Path("none.wav"), 0, 48000));
   std::ofstream(Path("clip.mov")) << "a movie the host cannot read";
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -18,6 +18,7 @@
 
 #include "HostFraction.h"
 #include "RunProgram.h"
+#include "playback/SoundFiles.h"
 
 namespace {
 
@@ -341,21 +342,13 @@ fs::path SourceDir() {
 // sound at that rate with that many channels; any other file is empty.
 void WriteMediaFile(const fs::path& path) {
   unsigned rate = 0, channels = 0;
-  std::ofstream out(path, std::ios::binary);
-  if (std::sscanf(path.filename().c_str(), "%u-%u.wav", &rate, &channels) != 2 || channels == 0 || channels > 8) return;
-  const uint32_t frames = 3 * rate, bytes = frames * channels * 2;
-  std::string wav = "RIFF";
-  const auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
-  };
-  const auto u16 = [&](uint32_t v) { wav += static_cast<char>(v & 0xff), wav += static_cast<char>((v >> 8) & 0xff); };
-  u32(36 + bytes);
-  wav += "WAVEfmt ";
-  u32(16), u16(1), u16(channels), u32(rate), u32(rate * channels * 2), u16(channels * 2), u16(16);
-  wav += "data";
-  u32(bytes);
-  for (uint32_t i = 0; i < frames * channels; ++i) u16((i * 37) % 20000);
-  out << wav;
+  if (std::sscanf(path.filename().c_str(), "%u-%u.wav", &rate, &channels) != 2 || channels == 0 || channels > 8) {
+    std::ofstream(path, std::ios::binary);
+    return;
+  }
+  const long n = static_cast<long>(channels);
+  soundfiles::WriteWav(path.string(), static_cast<int>(rate), static_cast<int>(channels), 3L * rate,
+                       [n](long frame, int c) { return static_cast<double>((frame * n + c) * 37 % 20000) / 32768.0; });
 }
 
 // Imports the project, exports what the import built, imports the export and

@@ -23,6 +23,7 @@
 #include "kvhost/ProjectModel.h"
 #include "kvinternal/FILE_OpenDialog.h"
 #include "kvinternal/FILE_SaveDialog.h"
+#include "playback/SoundFiles.h"
 #include "qelcore/utility/TextConversion.h"
 #include "qelui/ModalDriver.h"
 #include "qelui/UI_Node.h"
@@ -272,21 +273,9 @@ Road PreviewRoad() {
   const std::string played = (folder / "played.wav").string();
   road.setup = [folder, sound, played] {
     fs::create_directories(folder);
-    // 0.2 s of 48 kHz 16-bit stereo: a RIFF header, then a ramp in both channels.
-    const uint32_t frames = 9600, bytes = frames * 4;
-    std::string wav = "RIFF" + std::string(4, '\0') + "WAVEfmt " + std::string("\x10\0\0\0\x01\0\x02\0", 8) +
-                      std::string("\x80\xbb\0\0\0\xee\x02\0\x04\0\x10\0", 12) + "data" + std::string(4, '\0');
-    for (int i = 0; i < 4; ++i) {
-      wav[4 + i] = static_cast<char>(((36 + bytes) >> (8 * i)) & 0xff);
-      wav[40 + i] = static_cast<char>((bytes >> (8 * i)) & 0xff);
-    }
-    for (uint32_t f = 0; f < frames; ++f)
-      for (int c = 0; c < 2; ++c) {
-        const int16_t v = static_cast<int16_t>((f * 7 + c * 1000) % 20000 - 10000);
-        wav += static_cast<char>(v & 0xff);
-        wav += static_cast<char>((v >> 8) & 0xff);
-      }
-    sweep::WriteFileBytes(sound, wav);
+    // 0.2 s of 48 kHz 16-bit stereo, a ramp in both channels.
+    soundfiles::WriteWav(sound, 48000, 2, 9600,
+                         [](long f, int c) { return static_cast<double>((f * 7 + c * 1000) % 20000 - 10000) / 32768.0; });
     fs::remove(played);
     LoadHostProject(R"({"format": "kvhost project", "version": 1, "name": "Preview",
       "soundFormat": {"sampleRate": 48000.0, "encoding": 1, "bytesPerSample": 2, "channels": 2, "reserved": 0},

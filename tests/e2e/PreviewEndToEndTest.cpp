@@ -156,9 +156,7 @@ TEST_F(PreviewEndToEnd, AFilePlaysForItsOwnLengthAndEachLineEndsItsBlock) {
 TEST_F(PreviewEndToEnd, WhatCannotBePlayedIsRefused) {
   const std::string tone = Tone("tone.wav", kRate / 10);
   // A WAV whose header claims 65,535 channels at 4 GHz: no sound the engine reads.
-  std::string header = std::string("RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\xff\xff\0\x28\x6b\xee", 28) +
-                       std::string("\0\0\0\0\xfe\xff\x10\0data\x08\0\0\0", 16) + std::string(8, '\0');
-  std::ofstream(Path("huge.wav"), std::ios::binary) << header;
+  ASSERT_TRUE(soundfiles::WriteClaimingWav(Path("huge.wav"), 65535, 4000000000u));
   const std::string reversed = Items(Footage(1, tone) + R"(,
     {"id": 2, "type": "composition", "name": "Back", "parent": null, "width": 640, "height": 480,
      "duration": [1, 1], "frameRate": 25, "layers": [

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +40,34 @@ inline bool WriteWav(const std::string& path, int rate, int channels, long frame
           static_cast<short>(std::lround(std::clamp(f(i, c), -1.0, 32767.0 / 32768.0) * 32768.0));
   const bool ok = sf_writef_short(file, data.data(), frames) == frames;
   return sf_close(file) == 0 && ok;
+}
+
+/// Writes a 16-bit PCM WAV file whose header claims `channels` at `rate`, with
+/// eight bytes of data, whatever a reader makes of such a claim.
+inline bool WriteClaimingWav(const std::string& path, uint16_t channels, uint32_t rate) {
+  std::string bytes = "RIFF";
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+  };
+  auto u16 = [&](uint16_t v) {
+    bytes += static_cast<char>(v);
+    bytes += static_cast<char>(v >> 8);
+  };
+  u32(36 + 8);
+  bytes += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(channels);
+  u32(rate);
+  u32(rate * 2u * channels);
+  u16(static_cast<uint16_t>(2u * channels));
+  u16(16);
+  bytes += "data";
+  u32(8);
+  bytes += std::string(8, '\0');
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return static_cast<bool>(out);
 }
 
 /// The whole file as floats (empty channels when it cannot be read).
