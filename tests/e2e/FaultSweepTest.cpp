@@ -55,11 +55,22 @@ const std::vector<std::string>& Examples() {
   return examples;
 }
 
-// Where the export of an example goes: a folder of its own for the test.
-fs::path ExportTarget(const std::string& example) {
-  return fs::temp_directory_path() / ("fault-sweep-" + std::to_string(::getpid()) + "-" + example) /
-         (example + ".tdproj");
+// A folder of the test's own, in this process, for the files of a road.
+fs::path SweepFolder(const std::string& name) {
+  return fs::temp_directory_path() / ("fault-sweep-" + std::to_string(::getpid()) + "-" + name);
 }
+
+// Removes every folder the roads of this process made.
+void RemoveSweepFolders() {
+  const std::string prefix = SweepFolder("").filename().string();
+  std::error_code error;
+  for (fs::directory_iterator entry(fs::temp_directory_path(), error), end; !error && entry != end;
+       entry.increment(error))
+    if (entry->path().filename().string().rfind(prefix, 0) == 0) fs::remove_all(entry->path(), error);
+}
+
+// Where the export of an example goes: a folder of its own for the test.
+fs::path ExportTarget(const std::string& example) { return SweepFolder(example) / (example + ".tdproj"); }
 
 void LoadHostProject(const std::string& text) {
   std::string error;
@@ -268,7 +279,7 @@ Road ExportRoad(const std::string& example, const std::string& hostProject = "")
 Road PreviewRoad() {
   Road road;
   road.name = "preview composition";
-  const fs::path folder = fs::temp_directory_path() / ("fault-sweep-" + std::to_string(::getpid()) + "-preview");
+  const fs::path folder = SweepFolder("preview");
   const std::string sound = (folder / "tone.wav").string();
   const std::string played = (folder / "played.wav").string();
   road.setup = [folder, sound, played] {
@@ -477,7 +488,7 @@ TEST_P(FaultSweep, EveryFailureEndsWithOneReportAndNothingHeld) {
   const auto road = std::find_if(roads.begin(), roads.end(), [](const Road& r) { return r.name == GetParam(); });
   ASSERT_NE(road, roads.end());
   const sweep::SweepSummary summary = sweep::Sweep(*road, sweep::StrideFromEnvironment());
-  for (const std::string& example : Examples()) fs::remove_all(ExportTarget(example).parent_path());
+  RemoveSweepFolders();
   std::cout << summary.Line() << std::endl;
   for (const auto& [what, failures] : summary.failures) {
     if (failures.runs == 0)
