@@ -387,6 +387,43 @@ TEST_F(ModelTest, ALayerOfACompositionThatGainsSoundIsHeard) {
   }
 }
 
+// The host counts the layers, effects and masks it holds as each is made and
+// deleted, so that at its limit it refuses one more and has room again as soon
+// as one goes, whichever kind goes.
+TEST_F(ModelTest, TheObjectLimitCountsWhatIsMadeAndWhatIsDeleted) {
+  const auto& effects = Acquire<KVGP_EffectSuite4>(kKVGPEffectSuite, kKVGPEffectSuiteVersion4);
+  const auto& masks = Acquire<KVGP_LayerMaskSuite5>(kKVGPLayerMaskSuite, kKVGPLayerMaskSuiteVersion5);
+  KVGP_InstalledEffectKey key = 0;
+  ASSERT_EQ(effects.GetNextInstalledEffect(0, &key), KVGP_Err_NONE);
+  ASSERT_NE(key, 0);
+  const KVGP_CompH outer = Comp(u"Outer");
+  const KVGP_ItemH inner = ItemOfComp(Comp(u"Inner"));
+  KVGP_LayerH l = nullptr;
+  ASSERT_EQ(layers.AddLayer(inner, outer, &l), KVGP_Err_NONE);
+  Current()->LimitObjects(3);
+  KVGP_EffectH first = nullptr, second = nullptr, refused = nullptr;
+  KVGP_MaskH mask = nullptr, noMask = nullptr;
+  int32_t index = -1;
+  ASSERT_EQ(effects.ApplyEffect(1, l, key, &first), KVGP_Err_NONE);
+  ASSERT_EQ(masks.CreateNewMask(l, &mask, &index), KVGP_Err_NONE);
+  EXPECT_EQ(Current()->ObjectCount(), 3u);
+  EXPECT_EQ(effects.ApplyEffect(1, l, key, &refused), KVGP_Err_OUT_OF_MEMORY);
+  // An effect deleted makes room for another.
+  ASSERT_EQ(effects.DeleteLayerEffect(first), KVGP_Err_NONE);
+  EXPECT_EQ(Current()->ObjectCount(), 2u);
+  ASSERT_EQ(effects.ApplyEffect(1, l, key, &second), KVGP_Err_NONE);
+  // And a mask deleted makes room for one.
+  ASSERT_EQ(masks.DeleteMaskFromLayer(mask), KVGP_Err_NONE);
+  EXPECT_EQ(Current()->ObjectCount(), 2u);
+  ASSERT_EQ(masks.CreateNewMask(l, &noMask, &index), KVGP_Err_NONE);
+  EXPECT_EQ(Current()->ObjectCount(), 3u);
+  // The layer deleted takes its effect and mask with it.
+  ASSERT_EQ(layers.DeleteLayer(l), KVGP_Err_NONE);
+  EXPECT_EQ(Current()->ObjectCount(), 0u);
+  for (KVGP_EffectH e : {first, second}) EXPECT_EQ(effects.DisposeEffect(e), KVGP_Err_NONE);
+  for (KVGP_MaskH m : {mask, noMask}) EXPECT_EQ(masks.DisposeMask(m), KVGP_Err_NONE);
+}
+
 TEST_F(ModelTest, NewLayersHaveTheirEffectsOn) {
   KVGP_LayerH l = nullptr;
   ASSERT_EQ(layers.AddLayer(ItemOfComp(Comp(u"Inner")), Comp(u"Outer"), &l), KVGP_Err_NONE);

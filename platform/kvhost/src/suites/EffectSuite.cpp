@@ -105,6 +105,7 @@ KVGP_Err DeleteLayerEffect(KVGP_EffectH effect) {
   EFFECT_OR_REFUSE("Effect.DeleteLayerEffect", effect, e);
   auto& list = eLayer->effects;
   list.erase(list.begin() + (e - list.data()));
+  Current()->CountLayerParts(-1);
   return KVGP_Err_NONE;
 }
 
