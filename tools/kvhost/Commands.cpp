@@ -9,6 +9,7 @@
 
 #include "Commands.h"
 #include "kvhost/Host.h"
+#include "kvhost/ProjectJson.h"
 
 namespace kvtool {
 
@@ -40,6 +41,21 @@ std::string ParseCode(const std::string& text, int32_t* code) {
   return std::string();
 }
 
+// Why a file that should be a host project is not one it can read, when it
+// is a Tandrel project (an XML text): what it is and how to import it; empty
+// for any other file.
+std::string TandrelProjectInstead(const std::string& path) {
+  // A host project is a JSON object; a Tandrel project is XML, so its first
+  // character that is not white space is '<'.
+  std::ifstream in(path, std::ios::binary);
+  char c = 0;
+  while (in.get(c) && std::isspace(static_cast<unsigned char>(c))) {
+  }
+  if (!in || c != '<') return std::string();
+  return "a Tandrel project, not a host project (JSON); kvhost import " + path +
+         " --save HOST.json imports it into one";
+}
+
 std::string Joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "\"" : ", \"") + name + "\"";
@@ -65,22 +81,17 @@ std::string InputFileProblem(const std::string& path) {
   return std::string();
 }
 
+std::string LoadHostProjectFile(const std::string& path) {
+  std::string error = InputFileProblem(path);
+  if (error.empty() && kvhost::model::LoadProjectFile(path, &error)) return std::string();
+  if (const std::string instead = TandrelProjectInstead(path); !instead.empty()) error = instead;
+  return error;
+}
+
 CLI::Validator NamedTarget() {
   return CLI::Validator(
       [](std::string& text) { return text.empty() ? std::string("the target file has no name") : std::string(); },
       "OUT");
-}
-
-std::string TandrelProjectInstead(const std::string& path) {
-  // A host project is a JSON object; a Tandrel project is XML, so its first
-  // character that is not white space is '<'.
-  std::ifstream in(path, std::ios::binary);
-  char c = 0;
-  while (in.get(c) && std::isspace(static_cast<unsigned char>(c))) {
-  }
-  if (!in || c != '<') return std::string();
-  return "a Tandrel project, not a host project (JSON); kvhost import " + path +
-         " --save HOST.json imports it into one";
 }
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {

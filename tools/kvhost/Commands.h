@@ -52,10 +52,10 @@ std::string InputFileProblem(const std::string& path);
 /// is a command-line error, not a request for standard output).
 CLI::Validator NamedTarget();
 
-/// Why a file that should be a host project is not one it can read, when it
-/// is a Tandrel project (an XML text): what it is and how to import it; empty
-/// for any other file.
-std::string TandrelProjectInstead(const std::string& path);
+/// Reads the host project JSON at path into the open project; empty when it
+/// did, else why not: the file's problem, the reader's refusal, or, for a
+/// Tandrel project, what it is and how to import it.
+std::string LoadHostProjectFile(const std::string& path);
 
 /// Adds the shared options to the application, with the checks that refuse
 /// what the host does not know (a suite, a procedure, a code, call 0).

@@ -12,7 +12,6 @@
 #include "kvhost/Host.h"
 #include "kvhost/Internal.h"
 #include "kvhost/Memory.h"
-#include "kvhost/ProjectJson.h"
 
 namespace kvtool {
 
@@ -35,9 +34,8 @@ void Session::Note(const std::string& message) {
 }
 
 bool Session::LoadHostProject(const std::string& path) {
-  std::string error = InputFileProblem(path);
-  if (error.empty() && kvhost::model::LoadProjectFile(path, &error)) return true;
-  if (const std::string instead = TandrelProjectInstead(path); !instead.empty()) error = instead;
+  const std::string error = LoadHostProjectFile(path);
+  if (error.empty()) return true;
   Fail("cannot read the host project " + path + ": " + error);
   return false;
 }

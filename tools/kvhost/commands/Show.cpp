@@ -12,11 +12,7 @@ namespace kvtool {
 namespace {
 
 int RunShow(const std::string& path) {
-  std::string error = InputFileProblem(path);
-  if (error.empty() && !kvhost::model::LoadProjectFile(path, &error)) {
-    if (const std::string instead = TandrelProjectInstead(path); !instead.empty()) error = instead;
-  }
-  if (!error.empty()) {
+  if (const std::string error = LoadHostProjectFile(path); !error.empty()) {
     std::cerr << "kvhost: " << path << ": " << error << "\n";
     return kExitReported;
   }
