@@ -94,8 +94,9 @@ using IMediaRef = VRT::InterfaceRef<IMedia>;
 /// A probe of a media file (class kMediaInfoClassID).
 struct IMediaInfo : VRT::IUnknown {
   VRT_INTERFACE_ID("D58F2C07-3A94-4E1B-86C5-0B7E9A2D4F31")
-  /// Probes the file at path: answers 0 when it exists (WAV files are read for
-  /// their audio format), a negative result otherwise.
+  /// Probes the file at path: answers 0 when it exists (a sound file that
+  /// libsndfile reads, with at most kMaxAudioChannels channels, is read for its
+  /// audio format), a negative result otherwise.
   virtual Result Initialize(const std::u16string& path, FrameRate defaultVideoRate, int64_t audioFrameDuration,
                             const FrameRect& rect, PixelAspectRatio par, bool flag,
                             const std::map<std::u16string, std::u16string>& metadata, bool probeAudio, bool flag2) = 0;
