@@ -388,8 +388,8 @@ TEST_F(ModelTest, ALayerOfACompositionThatGainsSoundIsHeard) {
 }
 
 // The host counts the layers, effects and masks it holds as each is made and
-// deleted, so that at its limit it refuses one more and has room again as soon
-// as one goes, whichever kind goes.
+// deleted, so that at its limit it refuses one more of any kind and has room
+// again as soon as one goes, whichever kind goes.
 TEST_F(ModelTest, TheObjectLimitCountsWhatIsMadeAndWhatIsDeleted) {
   const auto& effects = Acquire<KVGP_EffectSuite4>(kKVGPEffectSuite, kKVGPEffectSuiteVersion4);
   const auto& masks = Acquire<KVGP_LayerMaskSuite5>(kKVGPLayerMaskSuite, kKVGPLayerMaskSuiteVersion5);
@@ -407,7 +407,24 @@ TEST_F(ModelTest, TheObjectLimitCountsWhatIsMadeAndWhatIsDeleted) {
   ASSERT_EQ(effects.ApplyEffect(1, l, key, &first), KVGP_Err_NONE);
   ASSERT_EQ(masks.CreateNewMask(l, &mask, &index), KVGP_Err_NONE);
   EXPECT_EQ(Current()->ObjectCount(), 3u);
-  EXPECT_EQ(effects.ApplyEffect(1, l, key, &refused), KVGP_Err_OUT_OF_MEMORY);
+  // At the limit every way of making one more is refused and makes nothing.
+  {
+    const std::size_t items = Current()->ItemCount();
+    KVGP_LayerH none = nullptr;
+    KVGP_MaskH noMore = nullptr;
+    const KVGP_Rect rect{0, 0, 8, 8};
+    const KVGP_Color color{1.0, 0.5, 0.5, 0.5};
+    const KVGP_Time frame{1, 30}, duration{1, 1};
+    EXPECT_EQ(effects.ApplyEffect(1, l, key, &refused), KVGP_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(masks.CreateNewMask(l, &noMore, &index), KVGP_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(layers.AddLayer(inner, outer, &none), KVGP_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(compSuite.CreateSolidInComp(outer, u"Solid", &rect, &color, &frame, &duration, &none), KVGP_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(compSuite.CreateTextLayerInComp(outer, 0, &none), KVGP_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(compSuite.CreateBoxTextLayerInComp(outer, 0, KVGP_FloatPoint{10.0, 10.0}, &none), KVGP_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(compSuite.CreateVectorLayerInComp(outer, &none), KVGP_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(Current()->ObjectCount(), 3u);
+    EXPECT_EQ(Current()->ItemCount(), items);
+  }
   // An effect deleted makes room for another.
   ASSERT_EQ(effects.DeleteLayerEffect(first), KVGP_Err_NONE);
   EXPECT_EQ(Current()->ObjectCount(), 2u);
