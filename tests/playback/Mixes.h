@@ -37,9 +37,9 @@ struct ItemSpec {
 
 class Mix {
 public:
-  Mix() {
+  explicit Mix(TVM::AudioChannelType channels = TVM::AudioChannelType::kStereo) {
     sequence = BE::SequenceFactory::CreateSequence(u"Mix", qelmediatypes::kFrameRate_VideoPAL, BE::FrameRect{0, 0, 64, 48}, {},
-                                                   0, kSample, TVM::AudioChannelType::kStereo);
+                                                   0, kSample, channels);
   }
   BE::ITrackGroupRef Group() const { return sequence->GetTrackGroup(BE::kMediaType_Audio); }
 

@@ -83,6 +83,38 @@ TEST_F(RendererTest, AMonoFilePlaysOnBothChannelsAndItemsAddUp) {
     for (int c = 0; c < 2; ++c) ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(2 * n + c)], m.At(n, 0) + s.At(n, c)) << n;
 }
 
+// A channel volume sets the left channel by its first level and the right by
+// its second (0.5 leaves a channel as it is); a mix of mono tracks hears the
+// mean of the two.
+TEST_F(RendererTest, AChannelVolumeSetsEachChannelByItsOwnLevel) {
+  const std::string file = Ramp16("ramp.wav", 1000);
+  const soundfiles::Sound sound = soundfiles::Read(file);
+  for (const auto channels : {TVM::AudioChannelType::kStereo, TVM::AudioChannelType::kMono}) {
+    const bool mono = channels == TVM::AudioChannelType::kMono;
+    SCOPED_TRACE(mono ? "mono" : "stereo");
+    Mix mix(channels);
+    const BE::IClipTrackItemRef item = mix.Add({file, 1000, 2, 0, 1000});
+    std::vector<BE::ParameterDescription> levels(3);
+    levels[1].startValue = 0.25f;  // the left at half
+    levels[2].startValue = 1.0f;   // the right at twice
+    const BE::IComponentRef volume =
+        BE::ComponentFactory::CreateComponent(BE::kMediaType_Audio, qelcore::ImmutableString("Internal Channel Volume Stereo"), levels);
+    mixes::Run(BE::IActionExecutorRef(mix.sequence),
+               VRT::InterfaceRef<BE::IComponentOwner>(item)->GetComponentChain()->CreateAddComponentAction(volume));
+    const PB::IAudioRendererRef renderer(BE::IAudioTrackGroupRef(mix.Group())->GetAudioRenderer());
+    std::vector<float> out(2000, 99.0f);
+    renderer->Render(mix.Group(), 0, 1000, 1.0f, out.data());
+    for (long n = 0; n < 1000; ++n) {
+      if (mono) {
+        ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(n)], 0.5f * (0.5f + 2.0f) * 0.5f * (sound.At(n, 0) + sound.At(n, 1))) << n;
+      } else {
+        ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(2 * n)], 0.5f * sound.At(n, 0)) << n;
+        ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(2 * n + 1)], 2.0f * sound.At(n, 1)) << n;
+      }
+    }
+  }
+}
+
 TEST_F(RendererTest, AMutedTrackAddsNothing) {
   const std::string file = Ramp16("ramp.wav", 1000);
   Mix mix;
