@@ -724,7 +724,7 @@ void Project::SoundGained(int32_t compID) {
 void Project::SoundMayBeLost(int32_t compID) {
   // The compositions that had sound through this one are looked at again, each
   // from what it holds (not from the marks, which a cycle of nesting being
-  // read would keep up).
+  // read would keep up), so each is marked as soon as it is looked at.
   std::vector<int32_t> pending{compID}, affected;
   std::unordered_set<int32_t> seen{compID};
   while (!pending.empty()) {
@@ -735,9 +735,7 @@ void Project::SoundMayBeLost(int32_t compID) {
     for (const auto& [user, uses] : item->comp->nestedIn)
       if (seen.insert(user).second) pending.push_back(user);
   }
-  std::vector<bool> now;
-  for (const int32_t id : affected) now.push_back(SoundWithin(id));
-  for (std::size_t i = 0; i < affected.size(); ++i) FindItem(affected[i])->comp->hasSound = now[i];
+  for (const int32_t id : affected) FindItem(id)->comp->hasSound = SoundWithin(id);
 }
 
 bool Project::SoundWithin(int32_t compID) const {
